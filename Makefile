@@ -1,0 +1,35 @@
+# Two commands do all the set-up: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run build test asan bench fuzz clean
+
+build:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/logwright
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan:
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLOGWRIGHT_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE e2e
+
+bench:
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_BENCH=ON -DLOGWRIGHT_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/logwright_bench
+
+fuzz:
+	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_FUZZ=ON -DLOGWRIGHT_TESTS=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus
+	./build-fuzz/fuzz/logwright_fuzz -max_total_time=$${FUZZ_SECONDS:-60} build-fuzz/corpus fuzz/corpus
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

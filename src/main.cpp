@@ -1,0 +1,2 @@
+// Temporary: the terminal backend wires in here.
+int main() { return 1; }

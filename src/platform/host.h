@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/key.h"
+
+namespace lw {
+
+class Video;
+class Console;
+class FileSystem;
+
+// A moment of the local clock, as the PC's DOS clock gives it.
+struct DateTime {
+  int year = 1988;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// "mm-dd-yyyy" and "hh:mm:ss".
+std::string DateText(const DateTime& when);
+std::string TimeText(const DateTime& when);
+
+// What the PC offers the program besides its screen memory: keys, time, the
+// speaker and files. The terminal backend and the test doubles implement it.
+// Every blocking call (a key test, a key read, a wait) first shows the screen.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The screen the host shows at its blocking points.
+  virtual void Attach(const Video& video, const Console& console) = 0;
+
+  // True when a key is waiting, without taking it; waits up to `timeout`
+  // for one to arrive.
+  virtual bool KeyWaiting(std::chrono::milliseconds timeout) = 0;
+  // Takes the next key, waiting for it as long as it takes.
+  virtual Key ReadKey() = 0;
+  // Shows the screen and lets the time pass.
+  virtual void Wait(std::chrono::nanoseconds duration) = 0;
+  // One step of drawing that took `duration` of retrace waits: the time
+  // passes, then the screen as it now stands is shown.
+  virtual void Pace(std::chrono::nanoseconds duration) = 0;
+
+  virtual DateTime Now() = 0;
+  // A tone of `hz` for `ticks` PC timer ticks (18.2 a second).
+  virtual void Tone(int hz, int ticks) = 0;
+
+  virtual FileSystem& Files() = 0;
+};
+
+}  // namespace lw

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/pc.h"
+#include "screen/windows.h"
+
+namespace lw {
+
+// The attribute byte of a foreground (0-15, 16-31 blinking) on a background (0-7).
+constexpr int ColorAttr(int foreground, int background) {
+  int attr = foreground + 16 * background;
+  if (foreground > 15) attr += 112;
+  return attr;
+}
+
+// Texts written into the top window, in its attribute, by window-relative row.
+void CenterInWindow(Pc& pc, const WindowStack& windows, int rowOffset, std::string_view text);
+void WindowTitle(Pc& pc, const WindowStack& windows, int placement, std::string_view text);
+void PrintInWindow(Pc& pc, const WindowStack& windows, int rowOffset, int columnOffset,
+                   std::string_view text);
+void ClearWindow(Pc& pc, const WindowStack& windows);
+
+}  // namespace lw

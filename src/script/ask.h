@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/key.h"
+#include "platform/pc.h"
+
+namespace lw {
+
+// A one-key question: the prompt goes to `row`, column 1, in `color` (ending
+// the screen line after it when `endLine`), and keys are read until one whose
+// folded form is in `accepted`; every refused key prints the prompt again at
+// the same place. Returns the key as typed.
+Key AskKey(Pc& pc, int row, int color, std::string_view prompt, std::string_view accepted,
+           bool endLine);
+
+// "Yes" or "No" for a folded Y or N, in `color`, ending the line.
+void ShowYesNo(Pc& pc, Key key, int color);
+
+// The key as a one-character field value.
+inline std::string KeyText(Key key) {
+  return std::string(1, static_cast<char>(IsCharacter(key) ? key : 0));
+}
+
+}  // namespace lw
