@@ -34,9 +34,13 @@ void RunQuestionnaire(Session& s, bool fromTitle) {
 }  // namespace
 
 RunResult RunLogwright(Host& host) {
+  WindowStack windows;
+  return RunLogwright(host, windows);
+}
+
+RunResult RunLogwright(Host& host, WindowStack& windows) {
   Pc pc(host);
   pc.console.TextMode();
-  WindowStack windows;
   LogonAnswers answers;
   ScriptFile script;
   Session session{pc, windows, answers, script};

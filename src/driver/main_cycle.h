@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "screen/windows.h"
 
 namespace lw {
 
@@ -15,5 +16,8 @@ struct RunResult {
 // The whole program on the given host: start-up, the title screen, the
 // questionnaire with its restarts, and the end screens.
 RunResult RunLogwright(Host& host);
+// The same on a window stack the caller owns, so that a harness can look at
+// the stack after the run, however the run ended.
+RunResult RunLogwright(Host& host, WindowStack& windows);
 
 }  // namespace lw

@@ -6,8 +6,8 @@ namespace lw {
 
 std::string NumberText(long value) {
   std::string text = value < 0 ? "-" : " ";
-  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                      : static_cast<unsigned long>(value);
+  unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   text += std::to_string(magnitude);
   text += ' ';
   return text;
@@ -34,7 +34,9 @@ void Console::Print(std::string_view text) {
   for (char c : text) PrintChar(static_cast<unsigned char>(c));
 }
 
-void Console::PrintNumber(long value) { Print(NumberText(value)); }
+void Console::PrintNumber(long value) {
+  Print(NumberText(value));
+}
 
 void Console::ScrollUp() {
   auto& cells = video_.cells();

@@ -12,6 +12,8 @@ inline constexpr Key kEscape = 27;
 inline constexpr Key kLeftArrow = 0x14B;
 inline constexpr Key kOtherKey = 0x100;
 
-inline constexpr bool IsCharacter(Key key) { return key >= 0 && key <= 255; }
+inline constexpr bool IsCharacter(Key key) {
+  return key >= 0 && key <= 255;
+}
 
 }  // namespace lw

@@ -52,6 +52,8 @@ class Pc {
 // Folding: a-z to upper case, every other character unchanged.
 char FoldChar(char c);
 std::string Fold(std::string_view text);
-inline Key FoldKey(Key key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+inline Key FoldKey(Key key) {
+  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
 
 }  // namespace lw

@@ -29,31 +29,65 @@ bool IsQuoted(std::string_view line, std::string_view keyword) {
 
 }  // namespace
 
-std::string Note(std::string_view text) { return ". " + std::string(text); }
-std::string Spacer() { return " "; }
-std::string Timeout() { return "timeout 180 failed"; }
-std::string Clear() { return "CLEAR"; }
-std::string BannerMessage(std::string_view text) { return Quoted("Message", text); }
-std::string FailureMessage() { return Quoted("message", "Logon Failed"); }
-std::string Wait(std::string_view text) { return Quoted("waitfor", text); }
-std::string Send(std::string_view text) { return Quoted("send", text); }
+std::string Note(std::string_view text) {
+  return ". " + std::string(text);
+}
+std::string Spacer() {
+  return " ";
+}
+std::string Timeout() {
+  return "timeout 180 failed";
+}
+std::string Clear() {
+  return "CLEAR";
+}
+std::string BannerMessage(std::string_view text) {
+  return Quoted("Message", text);
+}
+std::string FailureMessage() {
+  return Quoted("message", "Logon Failed");
+}
+std::string Wait(std::string_view text) {
+  return Quoted("waitfor", text);
+}
+std::string Send(std::string_view text) {
+  return Quoted("send", text);
+}
 std::string Download(std::string_view protocolCode, std::string_view fileName) {
   return Quoted("Download " + std::string(protocolCode), fileName);
 }
-std::string Dial(std::string_view entry) { return Quoted("Dial", entry); }
-std::string OnlineJump() { return "IfOnline GO"; }
-std::string Label(std::string_view name) { return std::string(name) + ":"; }
-std::string CallLog() { return Quoted("ONLog", "ZELKCALL.LOG"); }
-std::string Alarm() { return "ALARM"; }
-std::string HangUp() { return "HangUp"; }
-std::string LogOff() { return "OffLog"; }
-std::string Stop() { return "stop"; }
+std::string Dial(std::string_view entry) {
+  return Quoted("Dial", entry);
+}
+std::string OnlineJump() {
+  return "IfOnline GO";
+}
+std::string Label(std::string_view name) {
+  return std::string(name) + ":";
+}
+std::string CallLog() {
+  return Quoted("ONLog", "ZELKCALL.LOG");
+}
+std::string Alarm() {
+  return "ALARM";
+}
+std::string HangUp() {
+  return "HangUp";
+}
+std::string LogOff() {
+  return "OffLog";
+}
+std::string Stop() {
+  return "stop";
+}
 
 bool IsScriptLine(std::string_view line) {
-  static constexpr std::string_view kFixed[] = {
-      " ",      "timeout 180 failed", "CLEAR",  "message \"Logon Failed\"",
-      "IfOnline GO", "GO:",           "failed:", "ONLog \"ZELKCALL.LOG\"",
-      "ALARM",  "HangUp",             "OffLog", "stop"};
+  static constexpr std::string_view kFixed[] = {" ",           "timeout 180 failed",
+                                                "CLEAR",       "message \"Logon Failed\"",
+                                                "IfOnline GO", "GO:",
+                                                "failed:",     "ONLog \"ZELKCALL.LOG\"",
+                                                "ALARM",       "HangUp",
+                                                "OffLog",      "stop"};
   for (std::string_view fixed : kFixed) {
     if (line == fixed) return true;
   }

@@ -2,7 +2,9 @@
 
 namespace lw::test {
 
-std::string RowText(const Video& video, int row) { return TextAt(video, row, 1, Video::kCols); }
+std::string RowText(const Video& video, int row) {
+  return TextAt(video, row, 1, Video::kCols);
+}
 
 std::string TextAt(const Video& video, int row, int col, int length) {
   std::string text;

@@ -124,8 +124,12 @@ std::vector<std::string> MemoryFileSystem::Names() const {
 void VirtualHost::Type(std::string_view text) {
   for (char c : text) Press(static_cast<unsigned char>(c));
 }
-void VirtualHost::Press(Key key) { keys_.push_back({key, nanoseconds(0)}); }
-void VirtualHost::PressAt(nanoseconds at, Key key) { keys_.push_back({key, at}); }
+void VirtualHost::Press(Key key) {
+  keys_.push_back({key, nanoseconds(0)});
+}
+void VirtualHost::PressAt(nanoseconds at, Key key) {
+  keys_.push_back({key, at});
+}
 void VirtualHost::TypeAt(nanoseconds at, std::string_view text) {
   for (char c : text) PressAt(at, static_cast<unsigned char>(c));
 }
@@ -192,7 +196,8 @@ DateTime VirtualHost::Now() {
 }
 
 void VirtualHost::Tone(int hz, int ticks) {
-  auto duration = std::chrono::duration_cast<nanoseconds>(std::chrono::duration<double>(ticks / 18.2));
+  auto duration =
+      std::chrono::duration_cast<nanoseconds>(std::chrono::duration<double>(ticks / 18.2));
   events.push_back({Event::kTone, now_, duration, hz});
   Advance(duration);
 }
