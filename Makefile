@@ -5,17 +5,22 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 .PHONY: run build test asan bench fuzz clean
 
 build:
+	@tools/check-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target logwright
 
 run: build
 	./$(BUILD)/logwright
 
-test: build
+test:
+	@tools/check-deps test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
+	@tools/check-deps test
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLOGWRIGHT_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE e2e
