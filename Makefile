@@ -30,11 +30,9 @@ bench:
 	@cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/logwright_bench
 
+# The whole program under libFuzzer for FUZZ_SECONDS (60 unless set).
 fuzz:
-	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_FUZZ=ON -DLOGWRIGHT_TESTS=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus
-	./build-fuzz/fuzz/logwright_fuzz -max_total_time=$${FUZZ_SECONDS:-60} build-fuzz/corpus fuzz/corpus
+	fuzz/run.sh
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
