@@ -1,0 +1,75 @@
+// The opening banner: the ZELV logo cycling through the colours, the rule and
+// the two notice lines below it.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "driver/screens.h"
+#include "platform/product.h"
+
+namespace lw {
+
+namespace {
+
+// The logo as drawn: '#' is the medium shade (177), ':' the light shade (176)
+// that throws each stroke's shadow to its right. The letters hang under a
+// roof that starts at column 14, beside a post at column 21.
+constexpr std::array<std::string_view, 9> kLogo = {
+    "             ################################################:",
+    "                    ##: ########: ######: ##:     ##:     ##:",
+    "                    ##:       ##: ##:     ##:     ##:     ##:",
+    "                    ##:     ##:   ##:     ##:     ##:     ##:",
+    "                    ##:     ##:   ####:   ##:       ##: ##:",
+    "                    ##:   ##:     ##:     ##:       ##: ##:",
+    "                    ##:   ##:     ##:     ##:       ##: ##:",
+    "                    ##: ##:       ##:     ##:         ##:",
+    "                    ##: ########: ######: ######:     ##:",
+};
+
+constexpr char kMediumShade = static_cast<char>(177);
+constexpr char kLightShade = static_cast<char>(176);
+constexpr char kDoubleLine = static_cast<char>(205);
+
+constexpr std::string_view kNotice =
+    "                  Log-on Scripts for Telix 2.12 and PCBoard 12.1 Boards";
+
+std::string LogoRow(std::string_view picture) {
+  std::string row(picture);
+  for (char& c : row) {
+    if (c == '#') c = kMediumShade;
+    if (c == ':') c = kLightShade;
+  }
+  return row;
+}
+
+std::string Rule() {
+  return std::string(18, ' ') + std::string(45, kDoubleLine);
+}
+
+std::string SupportLine() {
+  return std::string(22, ' ') + "ZELV Support Board: " + product::kSupportPhone;
+}
+
+}  // namespace
+
+void ShowBanner(Pc& pc) {
+  Console& console = pc.console;
+  for (int color = 1; color <= 14; ++color) {
+    console.Color(color);
+    console.Locate(6, 1);
+    for (std::string_view picture : kLogo) console.PrintLine(LogoRow(picture));
+    console.NewLine();
+    console.NewLine();
+    console.Color(12);
+    console.PrintLine(Rule());
+    console.Color(11);
+    console.PrintLine(kNotice);
+    console.Color(10);
+    console.NewLine();
+    console.PrintLine(SupportLine());
+    pc.WaitTenths(5);
+  }
+  pc.WaitSeconds(3);
+}
+
+}  // namespace lw

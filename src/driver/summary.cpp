@@ -1,0 +1,64 @@
+// The script stats: one page of the answers the script was made from.
+#include <string>
+#include <string_view>
+
+#include "driver/screens.h"
+#include "platform/product.h"
+#include "script/questionnaire.h"
+
+namespace lw {
+
+namespace {
+
+bool IsYes(const std::string& key) {
+  return !key.empty() && FoldChar(key[0]) == 'Y';
+}
+
+// Labels are 18 columns wide, so every value starts in column 19.
+void SummaryLine(Console& console, std::string_view label, std::string_view value) {
+  console.Color(10);
+  console.Print(label);
+  console.Color(14);
+  console.Print(value);
+  console.NewLine();
+}
+
+}  // namespace
+
+void ShowScriptStats(Session& s) {
+  Console& console = s.pc.console;
+  const LogonAnswers& a = s.answers;
+  console.Cls();
+
+  console.Color(11, 1);
+  console.Print("     Logwright ");
+  console.Color(4, 1);
+  console.Print(" Version 3.00  ");
+  console.Color(11, 1);
+  console.Print(product::kTitleBarCredit);
+  console.NewLine();
+
+  console.Color(10, 0);
+  console.NewLine();
+
+  SummaryLine(console, "Script File Name: ", Fold(a.scriptFileName) + ".SCR");
+  SummaryLine(console, "       User Name: ", Fold(a.firstName) + " " + Fold(a.lastName));
+  SummaryLine(console, "        Password: ", std::string(a.password.size(), '*'));
+  SummaryLine(console, "    Multilingual: ", Fold(a.multilingual));
+  SummaryLine(console, "    Ansi Grahics: ", Fold(a.ansiGraphics));
+  SummaryLine(console, "    Quick Log-On: ", Fold(a.quickLogon));
+  SummaryLine(console, "  Skip News File: ", Fold(a.skipNews));
+  SummaryLine(console, "    Security Msg: ", Fold(a.securityMessage));
+  SummaryLine(console, "  Read Mail Scan: ", Fold(a.mailScan));
+  SummaryLine(console, "   New File Scan: ", Fold(a.fileScan));
+  if (IsYes(a.fileScan)) ShowScanArea(s);
+  SummaryLine(console, "   Download File: ", Fold(a.downloadOnCall));
+  if (IsYes(a.downloadOnCall)) ShowDownloadSummary(s);
+
+  console.NewLine();
+  console.Color(15);
+  console.PrintLine("Press Any Key to Continue.");
+  s.pc.ReadKey();
+}
+
+}  // namespace lw

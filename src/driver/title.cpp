@@ -1,0 +1,79 @@
+// The title screen: product and credit, the running clock on row 1, and the
+// "Hit a Key." prompt wiped away once a key is waiting.
+#include <chrono>
+#include <string>
+
+#include "driver/screens.h"
+#include "platform/product.h"
+#include "screen/window_text.h"
+
+namespace lw {
+
+namespace {
+
+constexpr char kHorizontalLine = static_cast<char>(196);
+
+std::string BottomLine() {
+  std::string rule(6, kHorizontalLine);
+  return "    " + rule + "  COMM PROGRAM: TELIX 2.12   BBS SUPPORT: PCBOARD 12.1  " + rule;
+}
+
+void DrawClockLine(Pc& pc) {
+  Console& console = pc.console;
+  DateTime now = pc.Now();
+  console.Locate(1, 1);
+  console.Color(12);
+  console.Print("             Current System Time: ");
+  console.Color(14);
+  console.Print(TimeText(now));
+  console.Print("  ");
+  console.Color(12);
+  console.Print("Date: ");
+  console.Color(14);
+  console.Print(DateText(now));
+  console.NewLine();
+}
+
+}  // namespace
+
+void ShowTitleScreen(Pc& pc, WindowStack& windows) {
+  Console& console = pc.console;
+  console.TextMode();
+
+  // Ending the line on row 25 scrolls only the blank rows 1-24.
+  console.Locate(25, 1);
+  console.Color(10);
+  console.PrintLine(BottomLine());
+
+  OpenWindow(pc, windows, 4, 10, 5, 60, ColorAttr(14, 1), 2, 1, 1);
+  CenterInWindow(pc, windows, 2, "LOGWRIGHT (ZELV) VERSION 3.00");
+
+  console.Color(7, 0);
+  console.Locate(11, 1);
+  console.Print("                             by: ");
+  console.Color(10);
+  console.Print(product::kAuthorName);
+  console.NewLine();
+
+  console.Locate(15, 34);
+  console.Color(28);
+  console.PrintLine("Hit a Key.");
+
+  // The PC redrew the clock flat out; here each drawing waits a little for
+  // the key instead, which still shows every new second at once.
+  if (!pc.KeyWaiting()) {
+    do {
+      DrawClockLine(pc);
+    } while (!pc.WaitForKey(std::chrono::milliseconds(50)));
+  }
+
+  // The prompt goes from right to left; the waiting key stays queued.
+  for (int i = 1; i <= 13; ++i) {
+    console.Locate(15, 46 - i);
+    console.Print(" ");
+    console.NewLine();
+    pc.WaitTenths(1);
+  }
+}
+
+}  // namespace lw

@@ -1,0 +1,88 @@
+// The error report: what went wrong on the screen, and the same in
+// "ZELK30.ERR" for the user to send in.
+#include "errors/error_report.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/product.h"
+
+namespace lw {
+
+namespace {
+
+constexpr const char* kReportFileName = "ZELK30.ERR";
+
+// Only the last report is kept: the file is replaced every time.
+void WriteReportFile(Pc& pc, const RuntimeError& error) {
+  DateTime now = pc.Now();
+  const std::string supportLine =
+      std::string("        Upload this file to the Kelvane ZELV Support Board, ") +
+      product::kSupportPhone;
+  const std::array<std::string, 11> lines = {
+      " ",
+      "                          ZELK 3.0 (Error Report)",
+      " ",
+      " ",
+      "            Error: " + NumberText(error.code) + " at Line: " + NumberText(error.location) +
+          " on: " + DateText(now) + " at: " + TimeText(now),
+      " ",
+      " ",
+      supportLine,
+      " ",
+      "                  Thank you for helping us make ZELV better!",
+      " ",
+  };
+  std::unique_ptr<OutFile> file = pc.Files().Create(kReportFileName);
+  for (const std::string& line : lines) file->WriteLine(line);
+  file->Close();
+}
+
+}  // namespace
+
+void ShowErrorReport(Pc& pc, const RuntimeError& error) {
+  Console& console = pc.console;
+  console.Color(12);
+  console.Cls();
+  console.NewLine();
+  console.NewLine();
+  console.NewLine();
+
+  console.Print(" Error: ");
+  console.Color(14);
+  console.Print(NumberText(error.code) + " ");
+  console.Color(12);
+  console.Print("at line: ");
+  console.Color(14);
+  console.Print(NumberText(error.location) + " ");
+  console.NewLine();
+  console.Color(9);
+  console.NewLine();
+
+  console.Print(" Upload: ");
+  console.Color(11);
+  console.Print("ZELK30.ERR ");
+  console.Color(12);
+  console.Print("to Kelvane!");
+  console.NewLine();
+  console.PrintLine("");
+
+  console.Color(7);
+  console.PrintLine("     If you feel this \"Error\" is a actual Bug, then Upload");
+  console.Print("     ZELK30.ERR to the Kelvane ZELV Support Board at ");
+  console.Print(product::kSupportPhone);
+  console.NewLine();
+  console.NewLine();
+  console.NewLine();
+
+  WriteReportFile(pc, error);
+
+  console.NewLine();
+  console.Color(10);
+  console.PrintLine("Hit a Key!");
+  pc.ReadKey();
+}
+
+}  // namespace lw
