@@ -1,0 +1,128 @@
+// The protocol dialogue, the multilingual board, the way out at an empty
+// script name, and the two blocks of the summary that describe the scans and
+// downloads.
+#include <string>
+
+#include "platform/errors.h"
+#include "script/ask.h"
+#include "script/lines.h"
+#include "script/questionnaire.h"
+
+namespace lw {
+
+namespace {
+
+// The one place the three protocols are named.
+struct Protocol {
+  char key;
+  const char* dialogueName;
+  const char* code;
+  const char* summaryName;
+};
+constexpr Protocol kProtocols[] = {
+    {'Y', "Ymodem", "YM", "Ymodem"},
+    {'X', "Xmodem", "XM", "Xmodem"},
+    {'A', "Ascii", "AS", "Ascii."},
+};
+
+const Protocol* FindProtocol(char folded) {
+  for (const Protocol& protocol : kProtocols) {
+    if (protocol.key == folded) return &protocol;
+  }
+  return nullptr;
+}
+
+char FoldedFirst(const std::string& field) {
+  return field.empty() ? '\0' : FoldChar(field[0]);
+}
+
+}  // namespace
+
+void AskProtocol(Session& s) {
+  Console& console = s.pc.console;
+  console.Cls();
+  console.Color(14);
+  console.PrintLine("Protocol Choice:");
+  console.NewLine();
+  console.Color(11);
+  console.PrintLine("                (Y)modem          <A>scii          <X>modem");
+
+  // Escape is no way out here: only a protocol letter ends the dialogue.
+  Key key = AskKey(s.pc, 6, 10, " Protocol: ", "YXA", false);
+  const Protocol& chosen = *FindProtocol(static_cast<char>(FoldKey(key)));
+  console.Color(12);
+  console.PrintLine(chosen.dialogueName);
+  s.pc.WaitSeconds(1);
+  s.answers.protocolChoice = std::string(1, chosen.key);
+  s.answers.protocolCode = chosen.code;
+}
+
+void AskMultilingual(Session& s) {
+  Console& console = s.pc.console;
+  // The heading stays up through the log-on and scan questions below it.
+  console.Cls();
+  console.Color(10);
+  console.Print("             ZELV (TM) ");
+  console.Color(15);
+  console.Print("Creating Telix Script: ");
+  console.Color(9);
+  console.PrintLine(Fold(s.answers.scriptFileName) + ".SCR");
+
+  Key key = AskKey(s.pc, 4, 11, "Multilingual Board     <y/n>: ", "YN", false);
+  s.answers.multilingual = KeyText(key);
+  ShowYesNo(s.pc, key, 7);
+  if (FoldKey(key) == 'Y') {
+    // A multilingual board asks for a language first: Enter takes its default.
+    s.script.WriteLine(where::kMultilingual, lines::Wait("hange"));
+    s.script.WriteLine(where::kMultilingual, lines::Send("|"));
+  }
+}
+
+void QuitOrResume(Session& s) {
+  Console& console = s.pc.console;
+  console.Locate(13, 1);
+  console.Color(7);
+  console.Print("             Press");
+  console.Color(14);
+  console.Print(" ESC");
+  console.Color(7);
+  console.PrintLine("ape to Quit, or any other key to resume.");
+
+  if (s.pc.ReadKey() == kEscape) {
+    // The title screen's window is still open beneath the name box.
+    RemoveWindow(s.pc, s.windows);
+    s.pc.WaitSeconds(3);
+    console.Cls();
+    throw EndProgram{};
+  }
+  console.Locate(13, 1);
+  console.Color(7);
+  console.PrintLine(std::string(64, ' '));
+  throw ResumeAtFileName{};
+}
+
+void ShowScanArea(Session& s) {
+  Console& console = s.pc.console;
+  console.Color(10);
+  console.Print("Files Scan (New): ");
+  char area = FoldedFirst(s.answers.fileScanArea);
+  console.Color(14);
+  console.PrintLine(area == 'U' ? "Upload Dir Only" : area == 'A' ? "Every Directory" : "");
+  console.Color(10);
+}
+
+void ShowDownloadSummary(Session& s) {
+  Console& console = s.pc.console;
+  const Protocol* protocol = FindProtocol(FoldedFirst(s.answers.protocolChoice));
+  console.Color(10);
+  console.Print("   File Protocol: ");
+  console.Color(14);
+  console.PrintLine(protocol ? protocol->summaryName : "None");
+  console.Color(10);
+  console.Print(" Files Receiving:");
+  console.Color(14);
+  console.PrintNumber(s.answers.downloadCount);
+  console.PrintLine("Selected");
+}
+
+}  // namespace lw
