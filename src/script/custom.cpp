@@ -1,0 +1,111 @@
+// The caller's own wait-and-send pairs: one pair per pass of the entry screen,
+// each written to the script the moment it is accepted.
+#include <string>
+
+#include "platform/line_editor.h"
+#include "screen/window_text.h"
+#include "screen/windows.h"
+#include "script/ask.h"
+#include "script/lines.h"
+#include "script/questionnaire.h"
+
+namespace lw {
+
+namespace {
+
+void PrintIntroduction(Console& console) {
+  console.Locate(7, 1);
+  console.Color(12);
+  console.Print("ZELK Custom Processor: ");
+  console.Color(7);
+  console.PrintLine("Create your own Script!  You tell ZELK");
+  console.PrintLine("                       what to look for and what to send.");
+  console.NewLine();
+}
+
+// One pass: a cleared screen, the two texts, and their echo below.
+void AskPair(Session& s) {
+  Pc& pc = s.pc;
+  Console& console = pc.console;
+  LogonAnswers& a = s.answers;
+
+  console.Cls();
+  console.Locate(2, 1);
+  console.Color(10);
+  console.PrintLine(" ZELK Custom Processor:");
+  console.NewLine();
+  console.Color(7);
+  console.NewLine();
+  console.PrintLine(" (Tell Zelk what to look for! so we no when to Send the Data)");
+  console.NewLine();
+
+  console.Color(14);
+  a.customWaitFor = ReadField(pc, "Waitfor String");
+  console.NewLine();
+  console.Color(7);
+  console.PrintLine(" (Tell Zelk what to Send after finding the ~Waitfor~ String.)");
+  console.NewLine();
+  console.Color(14);
+  a.customSend = ReadField(pc, "   Send String");
+
+  console.Locate(14, 1);
+  console.Color(9);
+  console.Print("WaitFor: ");
+  console.Color(11);
+  console.PrintLine(a.customWaitFor);
+  console.Locate(16, 1);
+  console.Color(9);
+  console.Print("   Send: ");
+  console.Color(11);
+  console.PrintLine(a.customSend);
+}
+
+// The dialogue ends on a cleared screen with a small window that stays open:
+// yellow on red when a pair was dropped, white on blue when the user was done.
+void ShowClosingWindow(Session& s, int attr) {
+  s.pc.WaitSeconds(1);
+  s.pc.console.Cls();
+  OpenWindow(s.pc, s.windows, 2, 20, 5, 40, attr, 1, 1, 1);
+  CenterInWindow(s.pc, s.windows, 2, "LOGWRIGHT");
+}
+
+}  // namespace
+
+void AskCustomCommands(Session& s) {
+  Pc& pc = s.pc;
+  Console& console = pc.console;
+  LogonAnswers& a = s.answers;
+
+  PrintIntroduction(console);
+  Key customize = AskKey(pc, 11, 11, "Load ZELK Script Customization? <y/n>: ", "YN", false);
+  a.customizeScript = KeyText(customize);
+  ShowYesNo(pc, customize, 14);
+  if (FoldKey(customize) == 'N') return;
+  pc.WaitSeconds(1);
+
+  for (;;) {
+    AskPair(s);
+
+    Key process = AskKey(pc, 18, 12, "    Process Custom Command? <y/n>: ", "YN", false);
+    a.customProcess = KeyText(process);
+    if (FoldKey(process) == 'N') {
+      ShowYesNo(pc, process, 12);
+      ShowClosingWindow(s, ColorAttr(14, 4));
+      return;
+    }
+    ShowYesNo(pc, process, 15);
+    // The user's own texts go out as typed: never folded.
+    s.script.WriteLine(where::kCustom, lines::Wait(a.customWaitFor));
+    s.script.WriteLine(where::kCustom, lines::Send(a.customSend + " |"));
+
+    Key another = AskKey(pc, 20, 12, "Add another Custom Command? <y/n>: ", "YN", false);
+    a.customAnother = KeyText(another);
+    if (FoldKey(another) == 'N') {
+      ShowYesNo(pc, another, 15);
+      ShowClosingWindow(s, ColorAttr(15, 1));
+      return;
+    }
+  }
+}
+
+}  // namespace lw
