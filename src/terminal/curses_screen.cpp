@@ -1,0 +1,188 @@
+#include "terminal/curses_screen.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "terminal/cp437.h"
+#include "terminal/glyphs.h"
+
+namespace lw {
+
+namespace {
+
+// The terminal's own line drawing for the characters that have it, by the
+// VT100 letter that selects each symbol. Double lines become single ones;
+// where the terminal has no line drawing at all, ncurses already stands in
+// with + - | and the like.
+constexpr std::pair<std::string_view, char> kLineDrawing[] = {
+    {"\xb3\xba", 'x'},                  // vertical
+    {"\xc4\xcd", 'q'},                  // horizontal
+    {"\xda\xc9\xd5\xd6", 'l'},          // corners: top left
+    {"\xbf\xbb\xb8\xb7", 'k'},          // top right
+    {"\xc0\xc8\xd4\xd3", 'm'},          // bottom left
+    {"\xd9\xbc\xbe\xbd", 'j'},          // bottom right
+    {"\xc3\xcc\xc6\xc7", 't'},          // tees: to the right
+    {"\xb4\xb9\xb5\xb6", 'u'},          // to the left
+    {"\xc2\xcb\xd1\xd2", 'w'},          // down
+    {"\xc1\xca\xcf\xd0", 'v'},          // up
+    {"\xc5\xce\xd8\xd7", 'n'},          // crossings
+    {"\xb0\xb1\xb2", 'a'},              // the three shades
+    {"\xdb\xdc\xdd\xde\xdf\xfe", '0'},  // blocks
+    {"\x10\x1a", '+'},                  // arrows and triangles: right
+    {"\x11\x1b", ','},                  // left
+    {"\x18\x1e", '-'},                  // up
+    {"\x19\x1f", '.'},                  // down
+    {"\x04", '`'},                      // diamond
+    {"\x07\xf9", '~'},                  // bullets
+    {"\x9c", '}'},                      // pound sign
+    {"\xe3", '{'},                      // pi
+    {"\xf1", 'g'},                      // plus-minus
+    {"\xf2", 'z'},                      // greater or equal
+    {"\xf3", 'y'},                      // less or equal
+    {"\xf8", 'f'},                      // degree
+};
+
+chtype LineDrawing(int code) {
+  for (const auto& [codes, letter] : kLineDrawing) {
+    if (codes.find(static_cast<char>(code)) != std::string_view::npos) {
+      return NCURSES_ACS(letter);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+CursesScreen::CursesScreen(SCREEN* screen, bool utf8) : screen_(screen), utf8_(utf8) {
+  set_term(screen_);
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  // The keys are read straight from standard input; ncurses must neither
+  // read them nor cut a refresh short because some are waiting.
+  typeahead(-1);
+  if (has_colors() && start_color() == OK) {
+    colors_ = COLORS;
+    pairs_ = ColorPairs(COLOR_PAIRS);
+  }
+  glyphs_ = MakeGlyphs(utf8_);
+  Invalidate();
+}
+
+CursesScreen::~CursesScreen() {
+  if (!isendwin()) endwin();
+  delscreen(screen_);
+}
+
+std::array<CursesScreen::Glyph, 256> CursesScreen::MakeGlyphs(bool utf8) {
+  std::array<Glyph, 256> glyphs;
+  for (int code = 0; code < 256; ++code) {
+    Glyph& glyph = glyphs[static_cast<unsigned>(code)];
+    auto wide = static_cast<wchar_t>(Cp437ToUnicode()[static_cast<unsigned>(code)]);
+    if (utf8 && wcwidth(wide) == 1) {
+      glyph.wide = wide;
+    } else {
+      chtype line = LineDrawing(code);
+      glyph.narrow = line != 0 ? line : static_cast<chtype>(AsciiLookAlike(code));
+    }
+  }
+  return glyphs;
+}
+
+void CursesScreen::Show(const Video& video, const Console& console) {
+  if (!fits_) return;
+  const auto& cells = video.cells();
+  for (int i = 0; i < Video::kCells; ++i) {
+    uint16_t cell = cells[static_cast<unsigned>(i)];
+    uint16_t& sent = sent_.cells()[static_cast<unsigned>(i)];
+    if (sentValid_ && cell == sent) continue;
+    DrawCell(i, cell);
+    sent = cell;
+  }
+  sentValid_ = true;
+  ShowCursor(console);
+  refresh();
+}
+
+void CursesScreen::DrawCell(int index, uint16_t cell) {
+  int row = index / Video::kCols;
+  int col = index % Video::kCols;
+  CellLook look = LookOf(cell >> 8, colors_);
+  attr_t attrs =
+      (look.bold ? A_BOLD : 0) | (look.blink ? A_BLINK : 0) | (look.reverse ? A_REVERSE : 0);
+  short pair = 0;
+  if (colors_ >= 8) {
+    ColorPairs::Slot slot = pairs_.For(look.foreground, look.background);
+    if (slot.isNew) {
+      init_pair(static_cast<short>(slot.pair), static_cast<short>(look.foreground),
+                static_cast<short>(look.background));
+    }
+    pair = static_cast<short>(slot.pair);
+  }
+  const Glyph& glyph = glyphs_[cell & 0xFF];
+  if (glyph.wide != 0) {
+    wchar_t text[2] = {glyph.wide, L'\0'};
+    cchar_t shown;
+    setcchar(&shown, text, attrs, pair, nullptr);
+    mvadd_wch(row, col, &shown);
+  } else {
+    mvaddch(row, col, glyph.narrow | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+  }
+}
+
+void CursesScreen::ShowCursor(const Console& console) {
+  bool visible = console.cursorVisible;
+  if (visible) {
+    leaveok(stdscr, FALSE);
+    // Column 81 means the row is full; the cursor waits on its last cell.
+    move(std::clamp(console.row(), 1, Video::kRows) - 1,
+         std::clamp(console.col(), 1, Video::kCols) - 1);
+  } else {
+    leaveok(stdscr, TRUE);
+  }
+  if (cursorShown_ != visible) {
+    curs_set(visible ? 1 : 0);
+    cursorShown_ = visible;
+  }
+}
+
+bool CursesScreen::Resize(int rows, int cols) {
+  resize_term(rows, cols);
+  fits_ = rows >= Video::kRows && cols >= Video::kCols;
+  erase();
+  Invalidate();
+  if (!fits_) {
+    std::string notice = "Please enlarge the terminal to 80 x 25 (now " + std::to_string(cols) +
+                         " x " + std::to_string(rows) + ").";
+    attrset(A_NORMAL);
+    mvaddnstr(0, 0, notice.c_str(), std::max(cols, 1));
+    curs_set(0);
+    cursorShown_ = false;
+    refresh();
+  }
+  return fits_;
+}
+
+void CursesScreen::Invalidate() {
+  sentValid_ = false;
+  clearok(curscr, TRUE);
+}
+
+void CursesScreen::Restore() {
+  if (!isendwin()) reset_prog_mode();
+  Invalidate();
+}
+
+void CursesScreen::Beep() {
+  beep();
+}
+
+void CursesScreen::Leave() {
+  if (!isendwin()) endwin();
+}
+
+}  // namespace lw

@@ -1,0 +1,50 @@
+#include "terminal/frame_text.h"
+
+#include "terminal/colors.h"
+#include "terminal/cp437.h"
+#include "terminal/glyphs.h"
+
+namespace lw {
+
+namespace {
+
+std::string Sgr(int attribute, int colors) {
+  CellLook look = LookOf(attribute, colors);
+  std::string sgr = "\x1b[0";
+  if (colors >= 8) {
+    int fg = look.foreground;
+    sgr += ';' + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
+    sgr += ';' + std::to_string(40 + look.background);
+  }
+  if (look.bold) sgr += ";1";
+  if (look.blink) sgr += ";5";
+  if (look.reverse) sgr += ";7";
+  return sgr + 'm';
+}
+
+}  // namespace
+
+std::string FrameText(const Video& video, const FrameStyle& style) {
+  std::string text;
+  for (int row = 1; row <= Video::kRows; ++row) {
+    int shown = -1;
+    for (int col = 1; col <= Video::kCols; ++col) {
+      int attribute = video.AttrAt(row, col);
+      if (style.escapes && attribute != shown) {
+        text += Sgr(attribute, style.colors);
+        shown = attribute;
+      }
+      int code = video.CharAt(row, col);
+      if (style.utf8) {
+        AppendUtf8(text, Cp437ToUnicode()[static_cast<unsigned>(code)]);
+      } else {
+        text += AsciiLookAlike(code);
+      }
+    }
+    if (style.escapes) text += "\x1b[0m";
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace lw

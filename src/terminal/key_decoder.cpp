@@ -1,0 +1,112 @@
+#include "terminal/key_decoder.h"
+
+namespace lw {
+
+namespace {
+constexpr unsigned char kEsc = 0x1B;
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys) {
+  for (char c : bytes) {
+    Flush(now, keys);
+    lastByte_ = now;
+    Byte(static_cast<unsigned char>(c), keys);
+  }
+}
+
+void KeyDecoder::Flush(Clock::time_point now, std::deque<Key>& keys) {
+  if (state_ != State::kGround && now - lastByte_ >= kEscapeDelay) GiveUp(keys);
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
+  if (state_ == State::kGround) return std::nullopt;
+  return lastByte_ + kEscapeDelay;
+}
+
+void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
+  switch (state_) {
+    case State::kGround:
+      Ground(byte, keys);
+      return;
+
+    case State::kEscape:
+      if (byte == '[' || byte == 'O') {
+        state_ = State::kSequence;
+        hasParameters_ = false;
+      } else if (byte == kEsc) {
+        // ESC ESC is Alt-Escape, or Alt in front of a sequence (rxvt's Alt-arrows).
+        if (alt_) Emit(kOtherKey, keys);
+        alt_ = true;
+        state_ = State::kEscape;
+      } else {
+        alt_ = true;
+        state_ = State::kGround;
+        Ground(byte, keys);
+      }
+      return;
+
+    case State::kSequence:
+      if (byte == '[' && !hasParameters_) {
+        state_ = State::kLinuxFunction;  // the Linux console's F1-F5: ESC [ [ A
+      } else if (byte >= 0x20 && byte <= 0x3F) {
+        hasParameters_ = true;  // ESC [ 1 ; 5 D is Ctrl-Left, not Left
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        Emit(byte == 'D' && !hasParameters_ ? kLeftArrow : kOtherKey, keys);
+      } else {
+        GiveUp(keys);
+        Ground(byte, keys);
+      }
+      return;
+
+    case State::kLinuxFunction:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        Emit(kOtherKey, keys);
+      } else {
+        GiveUp(keys);
+        Ground(byte, keys);
+      }
+      return;
+
+    case State::kUtf8:
+      if (byte >= 0x80 && byte <= 0xBF) {
+        if (--utf8Remaining_ == 0) Emit(kOtherKey, keys);
+      } else {
+        GiveUp(keys);
+        Ground(byte, keys);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
+  if (byte == '\r' || byte == '\n') {
+    Emit(kEnter, keys);
+  } else if (byte == 8 || byte == 127) {
+    Emit(kBackspace, keys);
+  } else if (byte == kEsc) {
+    state_ = State::kEscape;
+  } else if (byte >= 32 && byte <= 126) {
+    Emit(byte, keys);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    // A UTF-8 lead byte: its continuation bytes follow, and the whole
+    // character is one key the PC keyboard never had.
+    utf8Remaining_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    state_ = State::kUtf8;
+  } else {
+    Emit(kOtherKey, keys);
+  }
+}
+
+void KeyDecoder::Emit(Key key, std::deque<Key>& keys) {
+  keys.push_back(alt_ ? kOtherKey : key);
+  alt_ = false;
+  state_ = State::kGround;
+}
+
+// What a pending sequence is worth when nothing completes it: ESC alone is
+// Escape, anything longer is some other key.
+void KeyDecoder::GiveUp(std::deque<Key>& keys) {
+  Emit(state_ == State::kEscape ? kEscape : kOtherKey, keys);
+}
+
+}  // namespace lw

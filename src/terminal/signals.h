@@ -1,0 +1,57 @@
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <csignal>
+#include <string_view>
+#include <vector>
+
+namespace lw {
+
+// The signals a full-screen program must answer: the four that end it
+// (SIGINT, SIGQUIT, SIGTERM, SIGHUP), Ctrl-Z and its SIGCONT, and resizes.
+// Their handlers only record them in a pipe that the key wait also watches;
+// the program acts on them at its next blocking point, where it can restore
+// the terminal properly.
+class SignalPipe {
+ public:
+  SignalPipe();
+  ~SignalPipe();
+  SignalPipe(const SignalPipe&) = delete;
+  SignalPipe& operator=(const SignalPipe&) = delete;
+
+  // The end of the pipe to watch for reading.
+  int fd() const { return readFd_; }
+  // The signals recorded since the last call, in the order they came.
+  std::vector<int> Take();
+
+  // Should a second ending signal come before the program has acted on the
+  // first (it is stuck between blocking points), the handler itself puts the
+  // terminal back: it writes `bytes` to standard output, sets `modes` on
+  // standard input and ends the process.
+  void SetEmergencyRestore(const termios& modes, std::string_view bytes);
+
+  // Back to the handlers there were before.
+  void Uninstall();
+
+  // Stops the process as Ctrl-Z does; returns once it is continued.
+  void StopHere();
+  // Ends the process by `signal` with its default action, so that the exit
+  // status tells the caller what happened.
+  [[noreturn]] static void DieBy(int signal);
+
+  static bool Ends(int signal);
+
+ private:
+  static constexpr std::array<int, 7> kSignals = {SIGINT,   SIGQUIT, SIGTERM, SIGHUP,
+                                                  SIGWINCH, SIGTSTP, SIGCONT};
+  void Install(int signal);
+
+  int readFd_ = -1;
+  int writeFd_ = -1;
+  bool installed_ = false;
+  std::array<struct sigaction, kSignals.size()> previous_{};
+};
+
+}  // namespace lw

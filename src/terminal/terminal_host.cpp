@@ -1,0 +1,213 @@
+#include "terminal/terminal_host.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "terminal/frame_text.h"
+
+namespace lw {
+
+namespace {
+
+// Tones closer together than this are one sound, and the bell rings once for it.
+constexpr std::chrono::milliseconds kToneRunGap{500};
+constexpr double kTicksPerSecond = 18.2;
+
+void RefuseIfSmall(int rows, int cols) {
+  if (rows >= Video::kRows && cols >= Video::kCols) return;
+  throw TerminalRefused("logwright: the terminal is " + std::to_string(cols) + " x " +
+                        std::to_string(rows) + "; it must be at least 80 x 25");
+}
+
+std::string Capability(const char* name) {
+  const char* text = tigetstr(name);
+  return text != nullptr && text != reinterpret_cast<const char*>(-1) ? text : "";
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost() {
+  std::setlocale(LC_ALL, "");
+  utf8_ = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  if (!isatty(STDIN_FILENO)) throw TerminalRefused("logwright: standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO)) {
+    throw TerminalRefused("logwright: standard output is not a terminal");
+  }
+  // Measured before curses starts, so that a refusal leaves the screen untouched.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    RefuseIfSmall(size.ws_row, size.ws_col);
+  }
+  tcgetattr(STDIN_FILENO, &shellModes_);
+
+  // The handlers go in first: ncurses then leaves these signals to us.
+  signals_.emplace();
+  const char* term = std::getenv("TERM");
+  std::string termName = term != nullptr ? term : "";
+  // newterm, unlike initscr, returns instead of exiting when it cannot go on.
+  SCREEN* screen = termName.empty() ? nullptr : newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    throw TerminalRefused(termName.empty()
+                              ? "logwright: TERM is not set, so the terminal type is unknown"
+                              : "logwright: unknown terminal type \"" + termName + "\" (TERM)");
+  }
+  screen_.emplace(screen, utf8_);
+  if (Capability("cup").empty()) {
+    throw TerminalRefused("logwright: the terminal type \"" + termName +
+                          "\" cannot move the cursor");
+  }
+  RefuseIfSmall(LINES, COLS);
+  signals_->SetEmergencyRestore(shellModes_,
+                                Capability("sgr0") + Capability("cnorm") + Capability("rmcup"));
+}
+
+TerminalHost::~TerminalHost() {
+  Close(false);
+}
+
+void TerminalHost::Attach(const Video& video, const Console& console) {
+  video_ = &video;
+  console_ = &console;
+}
+
+bool TerminalHost::KeyWaiting(std::chrono::milliseconds timeout) {
+  Show();
+  Pump(Clock::now() + timeout, true);
+  return !keys_.empty();
+}
+
+Key TerminalHost::ReadKey() {
+  Show();
+  Pump(Clock::time_point::max(), true);
+  Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalHost::Wait(std::chrono::nanoseconds duration) {
+  Show();
+  Pump(Clock::now() + duration, false);
+}
+
+void TerminalHost::Pace(std::chrono::nanoseconds duration) {
+  Pump(Clock::now() + duration, false);
+  Show();
+}
+
+DateTime TerminalHost::Now() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+// The terminal has one sound, the bell, and no pitch: a tune rings it once at
+// its start and keeps its length in silence.
+void TerminalHost::Tone(int /*hz*/, int ticks) {
+  Show();
+  Clock::time_point start = Clock::now();
+  if (!lastToneEnd_ || start - *lastToneEnd_ > kToneRunGap) screen_->Beep();
+  auto length = std::chrono::duration<double>(ticks / kTicksPerSecond);
+  Pump(start + std::chrono::duration_cast<Clock::duration>(length), false);
+  lastToneEnd_ = Clock::now();
+}
+
+void TerminalHost::Close(bool keepLastScreen) {
+  if (!screen_) return;
+  screen_->Leave();
+  // The program's screen memory may be gone by now; the frame last sent is
+  // what the user saw.
+  if (keepLastScreen) {
+    std::string text = "\r" + FrameText(screen_->shown(), {utf8_, true, screen_->colors()});
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  screen_.reset();
+  signals_.reset();
+}
+
+void TerminalHost::Show() {
+  if (video_ != nullptr && screen_->fits()) screen_->Show(*video_, *console_);
+}
+
+void TerminalHost::Pump(Clock::time_point deadline, bool untilKey) {
+  for (;;) {
+    // Even with a key at hand, one look at the input and the signals.
+    bool ready = untilKey && !keys_.empty();
+    PollOnce(ready ? Clock::time_point{} : deadline);
+    while (!screen_->fits()) PollOnce(Clock::time_point::max());
+    if ((untilKey && !keys_.empty()) || Clock::now() >= deadline) return;
+  }
+}
+
+void TerminalHost::PollOnce(Clock::time_point wake) {
+  if (auto pending = decoder_.Deadline(); pending && *pending < wake) wake = *pending;
+  timespec limit{};
+  timespec* timeout = nullptr;
+  if (wake != Clock::time_point::max()) {
+    auto left = std::max(Clock::duration::zero(), wake - Clock::now());
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    limit.tv_sec = static_cast<time_t>(seconds.count());
+    limit.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
+    timeout = &limit;
+  }
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+  if (ppoll(fds, 2, timeout, nullptr) > 0) {
+    if ((fds[1].revents & POLLIN) != 0) {
+      for (int signal : signals_->Take()) Answer(signal);
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
+    if ((fds[0].revents & POLLNVAL) != 0) EndBy(SIGHUP);
+  }
+  decoder_.Flush(Clock::now(), keys_);
+}
+
+void TerminalHost::ReadInput() {
+  char bytes[256];
+  ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n > 0) {
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), keys_);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The terminal has gone away: as good as a hang-up.
+    EndBy(SIGHUP);
+  }
+}
+
+void TerminalHost::Answer(int signal) {
+  if (SignalPipe::Ends(signal)) EndBy(signal);
+  if (signal == SIGTSTP) {
+    screen_->Leave();
+    std::fflush(stdout);
+    signals_->StopHere();
+  }
+  if (signal == SIGTSTP || signal == SIGCONT) screen_->Restore();
+  if (signal == SIGTSTP || signal == SIGCONT || signal == SIGWINCH) TakeNewSize();
+}
+
+void TerminalHost::TakeNewSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    screen_->Resize(size.ws_row, size.ws_col);
+  }
+  Show();
+}
+
+void TerminalHost::EndBy(int signal) {
+  Close(false);
+  SignalPipe::DieBy(signal);
+}
+
+}  // namespace lw

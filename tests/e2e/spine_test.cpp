@@ -1,0 +1,219 @@
+// The built program in a real terminal (tmux): what a person sees, the file
+// on disk, and the terminal left as it was found on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include "e2e/tmux_run.h"
+#include "platform/product.h"
+#include "support/temp_dir.h"
+
+namespace lw::e2e {
+namespace {
+
+// The banner's notice line: the program is up and reading keys.
+constexpr std::string_view kBannerUp = "Log-on Scripts for Telix 2.12";
+constexpr std::string_view kNamePrompt = "SCRIPT FILENAME? ";
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(Spine, FileNameBoxShowsInBoxCharactersAndColours) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Type("M");  // typed during the banner, it ends the title screen
+  ASSERT_TRUE(run.WaitForText(kNamePrompt)) << run.Screen();
+
+  EXPECT_EQ(run.Row(17), "  ╒═══╡ SCRIPT FILENAME ╞" + Repeat("═", 48) + "╕      ");
+  for (int row = 18; row <= 20; ++row) {
+    std::string inside =
+        row == 19 ? "   SCRIPT FILENAME? M" + std::string(49, ' ') : std::string(70, ' ');
+    EXPECT_EQ(run.Row(row), "  │" + inside + "│      ") << "row " << row;
+  }
+  EXPECT_EQ(run.Row(21), "  ╘" + Repeat("═", 70) + "╛      ");
+
+  std::vector<std::string> colours = run.RowsWithColours();
+  ASSERT_GE(colours.size(), 23u);
+  EXPECT_NE(colours[22].find("\x1b[95m     SCRIPT FILENAME: PATH (Optional), NO EXTENSION"),
+            std::string::npos)
+      << colours[22];
+  EXPECT_NE(colours[16].find("\x1b[94m  ╒═══╡\x1b[93m SCRIPT FILENAME\x1b[94m ╞"),
+            std::string::npos)
+      << colours[16];
+  // Every cell has its background set: black is the PC's, not the terminal's default.
+  std::string all;
+  for (const std::string& row : colours) all += row;
+  EXPECT_NE(all.find("\x1b[40m"), std::string::npos);
+  EXPECT_EQ(all.find("\x1b[49m"), std::string::npos);
+}
+
+TEST(Spine, TypedNameCreatesTheScriptWithItsHeader) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  // Typed ahead through the banner: nothing of it may be lost.
+  run.Type("MYBOARD");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Create Stand-alone Script?")) << run.Screen();
+
+  std::string expected = std::string(". Telix Script File Created by: ZELV 3.00 - by ") +
+                         product::kAuthorCredit + "\r\n" + ". (Kelvane ZELV Support Board,  " +
+                         product::kSupportPhone + ")\r\n" + " \r\n" + "timeout 180 failed\r\n";
+  std::string script = work.Read("MYBOARD.SCR");
+  EXPECT_EQ(script.substr(0, expected.size()), expected);
+  struct stat info {};
+  ASSERT_EQ(stat(work.File("MYBOARD.SCR").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  run.Press("Escape");  // Escape at the stand-alone question ends the program
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  EXPECT_EQ(run.Stderr(), "");
+}
+
+TEST(Spine, EmptyNameOffersToQuitAndEscapeLeavesTheLastScreen) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Press("Enter");
+  const std::string resume = "             Press ESCape to Quit, or any other key to resume.";
+  ASSERT_TRUE(run.WaitForText(resume)) << run.Screen();
+  EXPECT_EQ(run.Row(13).substr(0, resume.size()), resume);
+
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  // The last screen stays on the terminal's normal screen, above the shell.
+  std::string screen = run.Screen();
+  EXPECT_NE(screen.find(resume), std::string::npos) << screen;
+  EXPECT_NE(screen.find("╘" + Repeat("═", 70) + "╛"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("EXIT:0"), std::string::npos) << screen;
+}
+
+TEST(Spine, SigtermEndsWithTheTerminalRestored) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitForExit(), 128 + SIGTERM) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  EXPECT_EQ(run.Screen().find(kBannerUp), std::string::npos) << run.Screen();
+}
+
+TEST(Spine, CtrlZSuspendsWithTheTerminalRestoredAndFgShowsTheScreenAgain) {
+  test::TempDir work;
+  Launch launch;
+  launch.fromShell = true;
+  TmuxRun run(work.path(), launch);
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Press("Enter");
+  const std::string resume = "Press ESCape to Quit, or any other key to resume.";
+  ASSERT_TRUE(run.WaitForText(resume)) << run.Screen();
+
+  run.Press("C-z");
+  ASSERT_TRUE(run.WaitUntilGone(resume)) << run.Screen();
+  EXPECT_EQ(run.SttyNow(), run.SttyBefore());
+  run.Type("fg");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText(resume)) << run.Screen();
+  EXPECT_NE(run.Row(21).find("╘" + Repeat("═", 70) + "╛"), std::string::npos) << run.Screen();
+
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+}
+
+TEST(Spine, TooSmallWhileRunningSaysSoThenShowsTheScreenAgain) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Press ESCape to Quit")) << run.Screen();
+  std::vector<std::string> before = run.Rows();
+
+  run.Resize(70, 20);
+  ASSERT_TRUE(run.WaitForText("Please enlarge the terminal to 80 x 25 (now 70 x 20)."))
+      << run.Screen();
+  run.Resize(100, 30);
+  ASSERT_TRUE(run.WaitForText("Press ESCape to Quit")) << run.Screen();
+  std::vector<std::string> after = run.Rows();
+  ASSERT_GE(after.size(), 25u);
+  // The same screen at the top left, blank to its right.
+  for (size_t row = 0; row < 25; ++row) {
+    EXPECT_EQ(after[row], before[row] + std::string(20, ' ')) << "row " << row + 1;
+  }
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+}
+
+TEST(Spine, PlainLocaleStillShowsFramesWithoutMojibake) {
+  test::TempDir work;
+  Launch launch;
+  launch.lang = "C";
+  TmuxRun run(work.path(), launch);
+  ASSERT_TRUE(run.WaitForText("Log-on Scripts")) << run.Screen();
+  run.Type("M");
+  ASSERT_TRUE(run.WaitForText(kNamePrompt)) << run.Screen();
+  // The terminal's own line drawing: single lines where the PC had double ones.
+  EXPECT_EQ(run.Row(17), "  ┌───┤ SCRIPT FILENAME ├" + Repeat("─", 48) + "┐      ");
+  EXPECT_EQ(run.Row(18), "  │" + std::string(70, ' ') + "│      ");
+  EXPECT_EQ(run.Row(21), "  └" + Repeat("─", 70) + "┘      ");
+  run.Press("BSpace");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Press ESCape to Quit")) << run.Screen();
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+}
+
+TEST(Spine, ErrorTuneRingsTheBellOnceAndKeepsItsLength) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Type("NO-SUCH-DIR/X");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText(kNamePrompt)) << run.Screen();
+  auto before = std::chrono::steady_clock::now();
+  // The monitor's window opens once its tune of seven tones (14 ticks) has played.
+  ASSERT_TRUE(run.WaitForText("ZELK Deluxe Error Monitor")) << run.Screen();
+  auto tune = std::chrono::steady_clock::now() - before;
+  EXPECT_GE(tune, 500ms);  // 0.77 s, less the moments this test took to notice its start
+  ASSERT_TRUE(run.WaitForText("Examing Error")) << run.Screen();
+  EXPECT_EQ(run.Bells(), 1);
+}
+
+TEST(Spine, RefusesToStartWithOneLineAndStatus1) {
+  struct Case {
+    const char* name;
+    Launch launch;
+    std::string line;
+  };
+  Launch noTerminal;
+  noTerminal.input = "/dev/null";
+  Launch unknownTerm;
+  unknownTerm.term = "nosuchterm";
+  Launch small;
+  small.cols = 70;
+  small.rows = 20;
+  const Case cases[] = {
+      {"stdin not a terminal", noTerminal, "logwright: standard input is not a terminal\n"},
+      {"unknown TERM", unknownTerm, "logwright: unknown terminal type \"nosuchterm\" (TERM)\n"},
+      {"70 x 20", small, "logwright: the terminal is 70 x 20; it must be at least 80 x 25\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir work;
+    TmuxRun run(work.path(), c.launch);
+    EXPECT_EQ(run.WaitForExit(), 1) << run.Screen();
+    EXPECT_EQ(run.Stderr(), c.line);
+    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  }
+}
+
+}  // namespace
+}  // namespace lw::e2e

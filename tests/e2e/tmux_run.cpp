@@ -1,0 +1,272 @@
+#include "e2e/tmux_run.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace lw::e2e {
+
+namespace {
+
+constexpr auto kPollEvery = 50ms;
+
+std::string Quote(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The DEC line-drawing set as tmux's terminfo entry offers it.
+std::string_view LineDrawing(char c) {
+  switch (c) {
+    case 'j':
+      return "┘";
+    case 'k':
+      return "┐";
+    case 'l':
+      return "┌";
+    case 'm':
+      return "└";
+    case 'n':
+      return "┼";
+    case 'q':
+      return "─";
+    case 't':
+      return "├";
+    case 'u':
+      return "┤";
+    case 'v':
+      return "┴";
+    case 'w':
+      return "┬";
+    case 'x':
+      return "│";
+    case 'a':
+      return "▒";
+    case '0':
+      return "█";
+    case '`':
+      return "◆";
+    case 'f':
+      return "°";
+    case 'g':
+      return "±";
+    case '~':
+      return "·";
+    case ',':
+      return "←";
+    case '+':
+      return "→";
+    case '-':
+      return "↑";
+    case '.':
+      return "↓";
+    case 'y':
+      return "≤";
+    case 'z':
+      return "≥";
+    case '{':
+      return "π";
+    case '}':
+      return "£";
+    default:
+      return {};
+  }
+}
+
+// A row of `capture-pane -e` as the eye sees it: SGR sequences dropped,
+// characters between SO and SI taken from the line-drawing set.
+std::string AsShown(const std::string& coloured) {
+  std::string shown;
+  bool lines = false;
+  for (size_t i = 0; i < coloured.size(); ++i) {
+    char c = coloured[i];
+    if (c == '\x1b' && i + 1 < coloured.size() && coloured[i + 1] == '[') {
+      i += 2;
+      while (i < coloured.size() && !(coloured[i] >= 0x40 && coloured[i] <= 0x7e)) ++i;
+    } else if (c == '\x0e' || c == '\x0f') {
+      lines = c == '\x0e';
+    } else if (std::string_view drawn = lines ? LineDrawing(c) : ""; !drawn.empty()) {
+      shown += drawn;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+template <typename Ready>
+bool PollUntil(std::chrono::milliseconds limit, Ready ready) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(kPollEvery);
+  }
+}
+
+}  // namespace
+
+CommandResult RunCommand(const std::vector<std::string>& argv) {
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    // A test run from inside tmux must not talk to that tmux.
+    unsetenv("TMUX");
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  CommandResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+    result.output.append(buffer, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
+  static std::atomic<int> serial{0};
+  socket_ = "logwright-e2e-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+
+  std::string ctl = control_.path().string();
+  std::string input = launch.input.empty() ? "" : " < " + Quote(launch.input);
+  std::ofstream wrapper(control_.File("run.sh"));
+  wrapper << "ctl=" << Quote(ctl) << "\n"
+          << "cd " << Quote(workDir.string())
+          << " || exit 99\n"
+          // Ctrl-C is for the program; a trap (not an ignore) leaves it the default.
+          << "trap : INT QUIT\n"
+          << "stty -g > \"$ctl/stty.before\"\n"
+          << "env -u LC_ALL LANG=" << Quote(launch.lang) << " TERM=" << Quote(launch.term)
+          << " sh -c 'echo $$ > \"$0/pid\"; exec \"$1\"' \"$ctl\" " << Quote(LOGWRIGHT_BINARY)
+          << input << " 2> \"$ctl/stderr\"\n"
+          << "status=$?\n"
+          << "stty -g > \"$ctl/stty.after\"\n"
+          << "echo $status > \"$ctl/status.new\" && mv \"$ctl/status.new\" \"$ctl/status\"\n"
+          << "echo EXIT:$status\n"
+          << "exec sleep 120\n";
+  wrapper.close();
+  std::string script = "sh " + Quote(control_.File("run.sh"));
+  // tmux counts nothing itself; a hook notes each bell in a file.
+  Tmux({"new-session", "-d", "-s", "lw", "-x", std::to_string(launch.cols), "-y",
+        std::to_string(launch.rows), launch.fromShell ? "env ENV= PS1='$ ' sh -i" : script});
+  Tmux({"set-hook", "-g", "alert-bell",
+        "run-shell " + Quote("echo >> " + Quote(control_.File("bells")))});
+  if (launch.fromShell) {
+    Type(script);
+    Press("Enter");
+  }
+}
+
+TmuxRun::~TmuxRun() {
+  Tmux({"kill-server"});
+}
+
+std::string TmuxRun::Tmux(std::vector<std::string> args) {
+  std::vector<std::string> argv = {TMUX_PROGRAM, "-u", "-L", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCommand(argv).output;
+}
+
+void TmuxRun::Type(std::string_view text) {
+  Tmux({"send-keys", "-t", "lw", "-l", std::string(text)});
+}
+
+void TmuxRun::Press(std::string_view key) {
+  Tmux({"send-keys", "-t", "lw", std::string(key)});
+}
+
+std::vector<std::string> TmuxRun::Rows() {
+  std::vector<std::string> rows = RowsWithColours();
+  for (std::string& row : rows) row = AsShown(row);
+  return rows;
+}
+
+std::vector<std::string> TmuxRun::RowsWithColours() {
+  return SplitLines(Tmux({"capture-pane", "-p", "-N", "-e", "-t", "lw"}));
+}
+
+std::string TmuxRun::Row(int row) {
+  std::vector<std::string> rows = Rows();
+  return row >= 1 && row <= static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row - 1)] : "";
+}
+
+std::string TmuxRun::Screen() {
+  return Tmux({"capture-pane", "-p", "-t", "lw"});
+}
+
+bool TmuxRun::WaitForText(std::string_view text, std::chrono::milliseconds limit) {
+  return PollUntil(limit, [&] { return Screen().find(text) != std::string::npos; });
+}
+
+bool TmuxRun::WaitUntilGone(std::string_view text, std::chrono::milliseconds limit) {
+  return PollUntil(limit, [&] { return Screen().find(text) == std::string::npos; });
+}
+
+std::optional<int> TmuxRun::WaitForExit(std::chrono::milliseconds limit) {
+  if (!PollUntil(limit, [&] { return std::filesystem::exists(control_.File("status")); })) {
+    return std::nullopt;
+  }
+  return std::stoi(ReadControl("status"));
+}
+
+int TmuxRun::Pid(std::chrono::milliseconds limit) {
+  if (!PollUntil(limit, [&] { return !ReadControl("pid").empty(); })) return -1;
+  return std::stoi(ReadControl("pid"));
+}
+
+std::string TmuxRun::SttyNow() {
+  std::string tty = Tmux({"display-message", "-p", "-t", "lw", "#{pane_tty}"});
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return RunCommand({"stty", "-g", "-F", tty}).output;
+}
+
+void TmuxRun::Resize(int cols, int rows) {
+  Tmux({"resize-window", "-t", "lw", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+int TmuxRun::Bells() const {
+  std::string lines = ReadControl("bells");
+  return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+}
+
+std::string TmuxRun::ReadControl(const std::string& name) const {
+  return control_.Read(name);
+}
+
+}  // namespace lw::e2e

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace lw::e2e {
+
+using namespace std::chrono_literals;
+
+struct CommandResult {
+  int status = -1;  // the exit status, or -1 when the command did not exit normally
+  std::string output;
+};
+// Runs a program with its arguments (no shell) and collects its standard output.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+struct Launch {
+  int cols = 80;
+  int rows = 25;
+  std::string term = "tmux-256color";
+  std::string lang = "C.UTF-8";
+  // When set, the program's standard input comes from this file instead of the pane.
+  std::string input;
+  // Started from an interactive shell with job control, as a person would
+  // start it, so that Ctrl-Z stops it and "fg" brings it back.
+  bool fromShell = false;
+};
+
+// The built logwright running in a tmux pane of its own, on a tmux server of
+// its own, in `workDir`. A wrapper shell records `stty -g` of the pane before
+// the program starts and after it ends, the program's pid, its standard error
+// and its exit status. The server goes with the object, whatever happened.
+class TmuxRun {
+ public:
+  explicit TmuxRun(const std::filesystem::path& workDir, Launch launch = {});
+  ~TmuxRun();
+  TmuxRun(const TmuxRun&) = delete;
+  TmuxRun& operator=(const TmuxRun&) = delete;
+
+  // Text typed as it stands, and keys by their tmux names (Enter, Escape, BSpace).
+  void Type(std::string_view text);
+  void Press(std::string_view key);
+
+  // The pane as a person sees it, one string per row, trailing blanks kept:
+  // cells drawn in the terminal's line-drawing set come out as the lines
+  // they show (tmux keeps them as the letters that select them).
+  std::vector<std::string> Rows();
+  // The same with the colours as tmux's SGR sequences.
+  std::vector<std::string> RowsWithColours();
+  // Row 1 to rows of Rows().
+  std::string Row(int row);
+  std::string Screen();
+
+  // Polls every 50 ms until the pane shows `text`.
+  bool WaitForText(std::string_view text, std::chrono::milliseconds limit = 30s);
+  bool WaitUntilGone(std::string_view text, std::chrono::milliseconds limit = 30s);
+  // The program's exit status (128 + n after signal n) once it has ended.
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit = 30s);
+
+  int Pid(std::chrono::milliseconds limit = 10s);
+  // The pane's terminal modes as `stty -g` prints them: before the program
+  // started, after it ended, and now (read from outside the pane).
+  std::string SttyBefore() const { return ReadControl("stty.before"); }
+  std::string SttyAfter() const { return ReadControl("stty.after"); }
+  std::string SttyNow();
+  std::string Stderr() const { return ReadControl("stderr"); }
+  // How many times the terminal bell has rung in the pane.
+  int Bells() const;
+
+  void Resize(int cols, int rows);
+
+ private:
+  std::string Tmux(std::vector<std::string> args);
+  std::string ReadControl(const std::string& name) const;
+
+  test::TempDir control_;
+  std::string socket_;
+};
+
+}  // namespace lw::e2e

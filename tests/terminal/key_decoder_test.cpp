@@ -1,0 +1,94 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lw {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Bytes arriving at a moment, in milliseconds after the start.
+struct Arrival {
+  std::string bytes;
+  int at = 0;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Arrival> arrivals;
+  int quietUntil;  // the line stays quiet until then; the decoder is asked again
+  std::vector<Key> keys;
+};
+
+std::vector<Key> Decode(const Case& c) {
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  KeyDecoder::Clock::time_point start{};
+  for (const Arrival& a : c.arrivals) decoder.Feed(a.bytes, start + milliseconds(a.at), keys);
+  decoder.Flush(start + milliseconds(c.quietUntil), keys);
+  return {keys.begin(), keys.end()};
+}
+
+TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
+  const Key other = kOtherKey;
+  const std::vector<Case> cases = {
+      {"CR is Enter", {{"\r", 0}}, 0, {kEnter}},
+      {"LF is Enter", {{"\n", 0}}, 0, {kEnter}},
+      {"BS is Backspace", {{"\x08", 0}}, 0, {kBackspace}},
+      {"DEL is Backspace", {{"\x7f", 0}}, 0, {kBackspace}},
+      {"printable ASCII stays", {{" aZ~", 0}}, 0, {' ', 'a', 'Z', '~'}},
+      {"other control bytes", {{std::string("\t\x01\0", 3), 0}}, 0, {other, other, other}},
+      {"ESC waits for the delay", {{"\x1b", 0}}, 99, {}},
+      {"ESC alone after 100 ms", {{"\x1b", 0}}, 100, {kEscape}},
+      {"ESC [ D is Left Arrow", {{"\x1b[D", 0}}, 500, {kLeftArrow}},
+      {"ESC O D is Left Arrow", {{"\x1bOD", 0}}, 500, {kLeftArrow}},
+      {"ESC [ A is another key", {{"\x1b[A", 0}}, 500, {other}},
+      {"Ctrl-Left is not Left", {{"\x1b[1;5D", 0}}, 500, {other}},
+      {"F1 as SS3", {{"\x1bOP", 0}}, 500, {other}},
+      {"F5 as CSI with parameter", {{"\x1b[15~", 0}}, 500, {other}},
+      {"F1 of the Linux console", {{"\x1b[[A", 0}}, 500, {other}},
+      {"Delete key", {{"\x1b[3~x", 0}}, 500, {other, 'x'}},
+      {"Alt-x", {{"\x1bx", 0}}, 500, {other}},
+      {"Alt-Enter", {{"\x1b\r", 0}}, 500, {other}},
+      {"Alt with an arrow (rxvt)", {{"\x1b\x1b[D", 0}}, 500, {other}},
+      {"split arrow within the delay", {{"\x1b", 0}, {"[", 60}, {"D", 150}}, 300, {kLeftArrow}},
+      {"ESC then a late [ is Escape then [", {{"\x1b", 0}, {"[", 100}}, 100, {kEscape, '['}},
+      {"ESC [ then silence is another key", {{"\x1b[", 0}}, 100, {other}},
+      {"two Escapes apart", {{"\x1b", 0}, {"\x1b", 200}}, 300, {kEscape, kEscape}},
+      {"UTF-8 two bytes (é)", {{"\xc3\xa9", 0}}, 0, {other}},
+      {"UTF-8 three bytes (€) between letters", {{"a\xe2\x82\xac\x62", 0}}, 0, {'a', other, 'b'}},
+      {"UTF-8 four bytes", {{"\xf0\x9f\x98\x80", 0}}, 0, {other}},
+      {"UTF-8 split across reads", {{"\xe2", 0}, {"\x82", 10}, {"\xac", 20}}, 20, {other}},
+      {"cut UTF-8 then a letter", {{"\xe2\x82q", 0}}, 0, {other, 'q'}},
+      {"stray continuation byte", {{"\x80", 0}}, 0, {other}},
+      {"Latin-1 byte then a letter", {{"\xe9x", 0}}, 0, {other, 'x'}},
+      {"keys stay in order",
+       {{"ab\r\x1b[Dc\x7f", 0}},
+       0,
+       {'a', 'b', kEnter, kLeftArrow, 'c', kBackspace}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c), c.keys) << c.name;
+  }
+}
+
+TEST(KeyDecoder, DeadlineSaysWhenAPendingEscapeIsDue) {
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  KeyDecoder::Clock::time_point start{};
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  decoder.Feed("\x1b", start, keys);
+  EXPECT_EQ(decoder.Deadline(), start + KeyDecoder::kEscapeDelay);
+  // Each byte of a sequence starts the delay again.
+  decoder.Feed("[", start + milliseconds(70), keys);
+  EXPECT_EQ(decoder.Deadline(), start + milliseconds(70) + KeyDecoder::kEscapeDelay);
+  decoder.Feed("D", start + milliseconds(140), keys);
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  EXPECT_EQ(keys, std::deque<Key>{kLeftArrow});
+}
+
+}  // namespace
+}  // namespace lw
