@@ -1,5 +1,7 @@
 #include "driver/main_cycle.h"
 
+#include <chrono>
+
 #include "driver/screens.h"
 #include "errors/error_monitor.h"
 #include "platform/errors.h"
@@ -71,6 +73,9 @@ RunResult RunLogwright(Host& host, WindowStack& windows) {
   } catch (const RuntimeError& error) {
     // Not trapped again: an error while the error monitor itself ran.
     script.Abandon();
+    // The report screen was drawn but not yet shown; the user is to read it
+    // after the end, as it stayed on the PC's screen.
+    pc.Wait(std::chrono::nanoseconds::zero());
     std::string message = "logwright: run-time error ";
     message += std::to_string(error.code);
     message += " while reporting an earlier error";
