@@ -1,0 +1,151 @@
+// The built program when the terminal works against it: shrunk below 80 x 25
+// in the middle of a question, ended by a signal at a prompt, and run in a
+// locale that has no UTF-8.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <optional>
+
+#include "e2e/run_steps.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace lw::e2e {
+namespace {
+
+TEST(HostileTerminalE2e, ShrinkingMidQuestionShowsTheNoticeAndGrowingBackGoesOn) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Type(kKeysToGraphics);
+  ASSERT_TRUE(run.WaitForText(kGraphicsPrompt, kPastBanner)) << run.Screen();
+  const std::vector<std::string> before = run.RowsWithColours();
+
+  run.Resize(60, 20);
+  ASSERT_TRUE(run.WaitForText("Please enlarge the terminal to 80 x 25 (now 60 x 20)."))
+      << run.Screen();
+  run.Resize(80, 25);
+  ASSERT_TRUE(run.WaitUntilGone("Please enlarge")) << run.Screen();
+  ASSERT_TRUE(run.WaitForText(kGraphicsPrompt)) << run.Screen();
+  // Characters and colours, cell for cell.
+  EXPECT_EQ(run.RowsWithColours(), before);
+
+  // The question still waits for its answer, and the next one follows.
+  run.Type("y");
+  ASSERT_TRUE(run.WaitForText(std::string(kGraphicsPrompt) + " Yes")) << run.Screen();
+  ASSERT_TRUE(run.WaitForText("Quick Log-On           <y/n>:")) << run.Screen();
+  EXPECT_EQ(work.Read(std::string(test::kWorkedExampleFile)),
+            WorkedExampleBytes(kLinesBeforeGraphics));
+}
+
+struct EndingSignal {
+  int number;
+  const char* name;
+};
+
+void PrintTo(const EndingSignal& signal, std::ostream* out) {
+  *out << signal.name;
+}
+
+class EndingSignalE2e : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(EndingSignalE2e, AtAPromptLeavesTheTerminalAndEveryLineWritten) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Type(kKeysToGraphics);
+  ASSERT_TRUE(run.WaitForText(kGraphicsPrompt, kPastBanner)) << run.Screen();
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+
+  ASSERT_EQ(kill(pid, GetParam().number), 0);
+  EXPECT_EQ(run.WaitForExit(), 128 + GetParam().number) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  // Every line was on disk the moment it was written.
+  EXPECT_EQ(work.Read(std::string(test::kWorkedExampleFile)),
+            WorkedExampleBytes(kLinesBeforeGraphics));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalE2e,
+                         ::testing::Values(EndingSignal{SIGINT, "SIGINT"},
+                                           EndingSignal{SIGTERM, "SIGTERM"},
+                                           EndingSignal{SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One environment variable set for as long as the object lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The pane as tmux holds it: line drawing stays as the letters that select it,
+// so a plain terminal's screen is all ASCII.
+::testing::AssertionResult NoBytesBeyondAscii(const std::vector<std::string>& rows) {
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (unsigned char c : rows[row]) {
+      if (c >= 0x80) {
+        return ::testing::AssertionFailure()
+               << "byte " << static_cast<int>(c) << " on row " << row + 1 << ": " << rows[row];
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(HostileTerminalE2e, PlainLocaleDrawsShadesAndFramesWithTheTerminalsLineDrawing) {
+  test::TempDir work;
+  Launch launch;
+  launch.lang = "C";
+  // LC_ALL is cleared for the program; LC_CTYPE from our own environment must not reach it.
+  std::optional<TmuxRun> run;
+  {
+    ScopedEnv ctype("LC_CTYPE", "C");
+    run.emplace(work.path(), launch);
+  }
+
+  ASSERT_TRUE(run->WaitForText("Log-on Scripts")) << run->Screen();
+  // Both shades of the logo come out as the terminal's checker board.
+  EXPECT_EQ(Trimmed(run->Row(6)), std::string(13, ' ') + Repeat("▒", 49));
+  EXPECT_EQ(Trimmed(run->Row(7)),
+            std::string(20, ' ') + "▒▒▒ ▒▒▒▒▒▒▒▒▒ ▒▒▒▒▒▒▒ ▒▒▒     ▒▒▒     ▒▒▒");
+  EXPECT_EQ(Trimmed(run->Row(17)), std::string(18, ' ') + Repeat("─", 45));
+  EXPECT_TRUE(NoBytesBeyondAscii(run->RowsWithColours()));
+
+  ASSERT_TRUE(run->WaitForText(kTitleText, kPastBanner)) << run->Screen();
+  EXPECT_EQ(Trimmed(run->Row(4)), std::string(9, ' ') + "┌" + Repeat("─", 58) + "┐");
+  EXPECT_EQ(Trimmed(run->Row(6)), std::string(9, ' ') + "│" + std::string(15, ' ') +
+                                      std::string(kTitleText) + std::string(14, ' ') + "│");
+  EXPECT_EQ(Trimmed(run->Row(8)), std::string(9, ' ') + "└" + Repeat("─", 58) + "┘");
+  EXPECT_EQ(Trimmed(run->Row(25)), "    " + Repeat("─", 6) +
+                                       "  COMM PROGRAM: TELIX 2.12   BBS SUPPORT: PCBOARD 12.1  " +
+                                       Repeat("─", 6));
+  EXPECT_TRUE(NoBytesBeyondAscii(run->RowsWithColours()));
+
+  // The file-name box under the quit-or-resume notice.
+  run->Press("Enter");
+  ASSERT_TRUE(run->WaitForText(kQuitOrResume)) << run->Screen();
+  EXPECT_TRUE(NoBytesBeyondAscii(run->RowsWithColours()));
+  run->Press("Escape");
+  EXPECT_EQ(run->WaitForExit(), 0) << run->Screen();
+  EXPECT_EQ(run->SttyAfter(), run->SttyBefore());
+}
+
+}  // namespace
+}  // namespace lw::e2e
