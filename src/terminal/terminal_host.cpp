@@ -188,13 +188,27 @@ void TerminalHost::ReadInput() {
 
 void TerminalHost::Answer(int signal) {
   if (SignalPipe::Ends(signal)) EndBy(signal);
-  if (signal == SIGTSTP) {
-    screen_->Leave();
-    std::fflush(stdout);
-    signals_->StopHere();
-  }
+  if (signal == SIGTSTP) Suspend();
   if (signal == SIGTSTP || signal == SIGCONT) screen_->Restore();
   if (signal == SIGTSTP || signal == SIGCONT || signal == SIGWINCH) TakeNewSize();
+}
+
+void TerminalHost::Suspend() {
+  // The other processes of the job (make, a wrapper script) stop at once, and
+  // their shell may have taken the terminal back before we get here. Then the
+  // terminal is the shell's: switching screens now would wipe its prompt, and
+  // setting modes from the background would stop us halfway (SIGTTOU).
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    screen_->Leave();
+    std::fflush(stdout);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  signals_->StopHere();
 }
 
 void TerminalHost::TakeNewSize() {

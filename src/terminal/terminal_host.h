@@ -58,6 +58,8 @@ class TerminalHost : public Host {
   void PollOnce(Clock::time_point wake);
   void ReadInput();
   void Answer(int signal);
+  // Ctrl-Z: the terminal as the shell had it, and stopped until continued.
+  void Suspend();
   void TakeNewSize();
   [[noreturn]] void EndBy(int signal);
 

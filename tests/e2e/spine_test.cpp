@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <thread>
+
 #include "e2e/tmux_run.h"
 #include "platform/product.h"
 #include "support/temp_dir.h"
@@ -35,6 +38,11 @@ TEST(Spine, FileNameBoxShowsInBoxCharactersAndColours) {
     EXPECT_EQ(run.Row(row), "  │" + inside + "│      ") << "row " << row;
   }
   EXPECT_EQ(run.Row(21), "  ╘" + Repeat("═", 70) + "╛      ");
+  // The line editor shows the cursor where the next character goes.
+  TmuxRun::Cursor cursor = run.CursorNow();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.row, 19);
+  EXPECT_EQ(cursor.col, 25);
 
   std::vector<std::string> colours = run.RowsWithColours();
   ASSERT_GE(colours.size(), 23u);
@@ -83,6 +91,7 @@ TEST(Spine, EmptyNameOffersToQuitAndEscapeLeavesTheLastScreen) {
   const std::string resume = "             Press ESCape to Quit, or any other key to resume.";
   ASSERT_TRUE(run.WaitForText(resume)) << run.Screen();
   EXPECT_EQ(run.Row(13).substr(0, resume.size()), resume);
+  EXPECT_FALSE(run.CursorNow().visible);  // a one-key question hides it
 
   run.Press("Escape");
   EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
@@ -94,19 +103,34 @@ TEST(Spine, EmptyNameOffersToQuitAndEscapeLeavesTheLastScreen) {
   EXPECT_NE(screen.find("EXIT:0"), std::string::npos) << screen;
 }
 
-TEST(Spine, SigtermEndsWithTheTerminalRestored) {
-  test::TempDir work;
-  TmuxRun run(work.path());
-  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
-  int pid = run.Pid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(run.WaitForExit(), 128 + SIGTERM) << run.Screen();
-  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
-  EXPECT_EQ(run.Screen().find(kBannerUp), std::string::npos) << run.Screen();
+TEST(Spine, EndingSignalsLeaveTheTerminalRestoredAndShowInTheStatus) {
+  for (int signal : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    test::TempDir work;
+    TmuxRun run(work.path());
+    ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+    int pid = run.Pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, signal), 0);
+    EXPECT_EQ(run.WaitForExit(), 128 + signal) << run.Screen();
+    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+    EXPECT_EQ(run.Screen().find(kBannerUp), std::string::npos) << run.Screen();
+  }
 }
 
-TEST(Spine, CtrlZSuspendsWithTheTerminalRestoredAndFgShowsTheScreenAgain) {
+TEST(Spine, WaitingAtTheTitleScreenDoesNotSpin) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText("Hit a Key.")) << run.Screen();
+  std::chrono::milliseconds before = run.CpuTime();
+  std::this_thread::sleep_for(2s);  // the time itself is what is measured
+  EXPECT_LT(run.CpuTime() - before, 200ms);
+}
+
+// Ctrl-Z sends SIGTSTP to the whole job. Sending it to the program alone
+// keeps the shells around it out of the picture; started from a job-control
+// shell, the program is allowed to stop.
+TEST(Spine, SuspendRestoresTheTerminalAndContinueShowsTheScreenAgain) {
   test::TempDir work;
   Launch launch;
   launch.fromShell = true;
@@ -115,15 +139,17 @@ TEST(Spine, CtrlZSuspendsWithTheTerminalRestoredAndFgShowsTheScreenAgain) {
   run.Press("Enter");
   const std::string resume = "Press ESCape to Quit, or any other key to resume.";
   ASSERT_TRUE(run.WaitForText(resume)) << run.Screen();
+  int pid = run.Pid();
+  ASSERT_GT(pid, 0);
 
-  run.Press("C-z");
-  ASSERT_TRUE(run.WaitUntilGone(resume)) << run.Screen();
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(run.WaitUntilStopped(true)) << run.Screen();
+  EXPECT_EQ(run.Screen().find(resume), std::string::npos) << run.Screen();
   EXPECT_EQ(run.SttyNow(), run.SttyBefore());
-  run.Type("fg");
-  run.Press("Enter");
+
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
   ASSERT_TRUE(run.WaitForText(resume)) << run.Screen();
   EXPECT_NE(run.Row(21).find("╘" + Repeat("═", 70) + "╛"), std::string::npos) << run.Screen();
-
   run.Press("Escape");
   EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());

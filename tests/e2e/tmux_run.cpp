@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -250,6 +251,18 @@ int TmuxRun::Pid(std::chrono::milliseconds limit) {
   return std::stoi(ReadControl("pid"));
 }
 
+bool TmuxRun::WaitUntilStopped(bool stopped, std::chrono::milliseconds limit) {
+  std::string stat = "/proc/" + std::to_string(Pid()) + "/stat";
+  return PollUntil(limit, [&] {
+    std::ifstream in(stat);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t paren = text.rfind(')');
+    // The state follows the command name: T when stopped.
+    return paren != std::string::npos && paren + 2 < text.size() &&
+           (text[paren + 2] == 'T') == stopped;
+  });
+}
+
 std::string TmuxRun::SttyNow() {
   std::string tty = Tmux({"display-message", "-p", "-t", "lw", "#{pane_tty}"});
   while (!tty.empty() && tty.back() == '\n') tty.pop_back();
@@ -258,6 +271,30 @@ std::string TmuxRun::SttyNow() {
 
 void TmuxRun::Resize(int cols, int rows) {
   Tmux({"resize-window", "-t", "lw", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+TmuxRun::Cursor TmuxRun::CursorNow() {
+  std::istringstream fields(
+      Tmux({"display-message", "-p", "-t", "lw", "#{cursor_y} #{cursor_x} #{cursor_flag}"}));
+  Cursor cursor;
+  fields >> cursor.row >> cursor.col >> cursor.visible;
+  ++cursor.row;
+  ++cursor.col;
+  return cursor;
+}
+
+std::chrono::milliseconds TmuxRun::CpuTime() {
+  std::ifstream in("/proc/" + std::to_string(Pid()) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields 14 and 15, user and system time in clock ticks, follow the
+  // command name in parentheses.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string skip;
+  for (int i = 3; i <= 13; ++i) fields >> skip;
+  long user = 0;
+  long system = 0;
+  fields >> user >> system;
+  return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 int TmuxRun::Bells() const {

@@ -28,7 +28,8 @@ struct Launch {
   // When set, the program's standard input comes from this file instead of the pane.
   std::string input;
   // Started from an interactive shell with job control, as a person would
-  // start it, so that Ctrl-Z stops it and "fg" brings it back.
+  // start it. Only then may the program stop itself: the kernel does not let
+  // a process group without a job-control shell above it stop on SIGTSTP.
   bool fromShell = false;
 };
 
@@ -64,6 +65,8 @@ class TmuxRun {
   std::optional<int> WaitForExit(std::chrono::milliseconds limit = 30s);
 
   int Pid(std::chrono::milliseconds limit = 10s);
+  // Polls until the program is stopped (Ctrl-Z, SIGTSTP) or running again.
+  bool WaitUntilStopped(bool stopped, std::chrono::milliseconds limit = 10s);
   // The pane's terminal modes as `stty -g` prints them: before the program
   // started, after it ended, and now (read from outside the pane).
   std::string SttyBefore() const { return ReadControl("stty.before"); }
@@ -74,6 +77,16 @@ class TmuxRun {
   int Bells() const;
 
   void Resize(int cols, int rows);
+
+  // Where the pane's cursor stands (row and column from 1) and whether it shows.
+  struct Cursor {
+    int row = 0;
+    int col = 0;
+    bool visible = false;
+  };
+  Cursor CursorNow();
+  // The processor time (user and system) the program has used so far.
+  std::chrono::milliseconds CpuTime();
 
  private:
   std::string Tmux(std::vector<std::string> args);
