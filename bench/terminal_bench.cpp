@@ -49,6 +49,36 @@ size_t TitlePaintBytes(const PtySession& pty) {
   return bytes;
 }
 
+// Key to echo: a letter, timed from writing it until it shows, then
+// Backspace to take it away again; 300 times. Empty when a letter never shows.
+std::vector<double> EchoMicros(PtySession& pty) {
+  std::vector<double> micros;
+  for (int i = 0; i < 300; ++i) {
+    char letter = static_cast<char>('c' + i % 20);
+    size_t from = pty.plain().text().size();
+    auto sent = Clock::now();
+    pty.Send(std::string(1, letter));
+    if (!pty.WaitForText(std::string(1, letter), from, seconds(2))) return {};
+    micros.push_back(duration<double, std::micro>(Clock::now() - sent).count());
+    pty.Send("\x7f");
+    pty.ReadUntilQuiet(milliseconds(3), seconds(2));
+  }
+  return micros;
+}
+
+// The same round trip through `cat` on a raw terminal: what the machine and
+// its pseudo-terminals cost before the program does anything.
+std::vector<double> CatEchoMicros() {
+  ScratchDir dir;
+  PtySession pty({"/bin/sh", "-c", "stty raw -echo && exec cat"}, dir.path());
+  pty.ReadUntil(Clock::now() + milliseconds(300));
+  std::vector<double> micros = EchoMicros(pty);
+  pty.Signal(SIGKILL);
+  rusage usage{};
+  pty.Finish(usage);
+  return micros;
+}
+
 // One session: the title screen, the file-name prompt and the help window.
 void BM_TerminalOutputAndEcho(benchmark::State& state) {
   if (!HaveBinary(state)) return;
@@ -79,21 +109,11 @@ void BM_TerminalOutputAndEcho(benchmark::State& state) {
     pty.Send("b");
     pty.ReadUntilQuiet(kSettled, seconds(3));
 
-    // Key to echo at the file-name prompt: a letter, timed until it shows,
-    // then Backspace to take it away again.
-    std::vector<double> echoMicros;
-    for (int i = 0; i < 300; ++i) {
-      char letter = static_cast<char>('c' + i % 20);
-      size_t from = pty.plain().text().size();
-      auto sent = Clock::now();
-      pty.Send(std::string(1, letter));
-      if (!pty.WaitForText(std::string(1, letter), from, seconds(2))) {
-        state.SkipWithError("a typed letter did not come back");
-        return;
-      }
-      echoMicros.push_back(duration<double, std::micro>(Clock::now() - sent).count());
-      pty.Send("\x7f");
-      pty.ReadUntilQuiet(milliseconds(3), seconds(2));
+    // Key to echo at the file-name prompt.
+    std::vector<double> echoMicros = EchoMicros(pty);
+    if (echoMicros.empty()) {
+      state.SkipWithError("a typed letter did not come back");
+      return;
     }
 
     // A name, the Telix options screen, and the help window opening over it.
@@ -132,6 +152,11 @@ void BM_TerminalOutputAndEcho(benchmark::State& state) {
     state.counters["echo_p50_us"] = Percentile(echoMicros, 0.50);
     state.counters["echo_p99_us"] = Percentile(echoMicros, 0.99);
     state.counters["echo_max_us"] = Percentile(echoMicros, 1.0);
+    std::vector<double> catMicros = CatEchoMicros();
+    if (!catMicros.empty()) {
+      state.counters["cat_echo_p50_us"] = Percentile(catMicros, 0.50);
+      state.counters["cat_echo_p99_us"] = Percentile(catMicros, 0.99);
+    }
   }
 }
 BENCHMARK(BM_TerminalOutputAndEcho)->Iterations(1)->Unit(benchmark::kSecond);
