@@ -48,7 +48,8 @@ TerminalHost::TerminalHost() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     RefuseIfSmall(size.ws_row, size.ws_col);
   }
-  tcgetattr(STDIN_FILENO, &shellModes_);
+  termios shellModes{};
+  tcgetattr(STDIN_FILENO, &shellModes);
 
   // The handlers go in first: ncurses then leaves these signals to us.
   signals_.emplace();
@@ -67,7 +68,7 @@ TerminalHost::TerminalHost() {
                           "\" cannot move the cursor");
   }
   RefuseIfSmall(LINES, COLS);
-  signals_->SetEmergencyRestore(shellModes_,
+  signals_->SetEmergencyRestore(shellModes,
                                 Capability("sgr0") + Capability("cnorm") + Capability("rmcup"));
 }
 

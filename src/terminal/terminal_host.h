@@ -1,10 +1,7 @@
 #pragma once
 
-#include <termios.h>
-
 #include <chrono>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -64,7 +61,6 @@ class TerminalHost : public Host {
   [[noreturn]] void EndBy(int signal);
 
   bool utf8_ = false;
-  termios shellModes_{};
   std::optional<SignalPipe> signals_;
   std::optional<CursesScreen> screen_;
   KeyDecoder decoder_;
