@@ -1,7 +1,5 @@
 #include "driver/main_cycle.h"
 
-#include <chrono>
-
 #include "driver/screens.h"
 #include "errors/error_monitor.h"
 #include "platform/errors.h"
@@ -33,15 +31,8 @@ void RunQuestionnaire(Session& s, bool fromTitle) {
   }
 }
 
-}  // namespace
-
-RunResult RunLogwright(Host& host) {
-  WindowStack windows;
-  return RunLogwright(host, windows);
-}
-
-RunResult RunLogwright(Host& host, WindowStack& windows) {
-  Pc pc(host);
+// Start-up, then passes of the questionnaire until one of the program's ends.
+RunResult RunCycle(Pc& pc, WindowStack& windows) {
   pc.console.TextMode();
   LogonAnswers answers;
   ScriptFile script;
@@ -73,14 +64,27 @@ RunResult RunLogwright(Host& host, WindowStack& windows) {
   } catch (const RuntimeError& error) {
     // Not trapped again: an error while the error monitor itself ran.
     script.Abandon();
-    // The report screen was drawn but not yet shown; the user is to read it
-    // after the end, as it stayed on the PC's screen.
-    pc.Wait(std::chrono::nanoseconds::zero());
     std::string message = "logwright: run-time error ";
     message += std::to_string(error.code);
     message += " while reporting an earlier error";
     return {1, message};
   }
+}
+
+}  // namespace
+
+RunResult RunLogwright(Host& host, WindowStack& windows) {
+  Pc pc(host);
+  RunResult result = RunCycle(pc, windows);
+  // The last screen is shown as the program left it, drawn or cleared after
+  // its last wait, so that it stays on the terminal as it stayed on the PC.
+  pc.Show();
+  return result;
+}
+
+RunResult RunLogwright(Host& host) {
+  WindowStack windows;
+  return RunLogwright(host, windows);
 }
 
 }  // namespace lw

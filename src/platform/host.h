@@ -46,6 +46,10 @@ class Host {
   // passes, then the screen as it now stands is shown.
   virtual void Pace(std::chrono::nanoseconds duration) = 0;
 
+  // Shows the screen as it now stands, without waiting: the program's last
+  // screen, drawn after its last wait.
+  virtual void Show() { Wait(std::chrono::nanoseconds::zero()); }
+
   virtual DateTime Now() = 0;
   // A tone of `hz` for `ticks` PC timer ticks (18.2 a second).
   virtual void Tone(int hz, int ticks) = 0;

@@ -38,6 +38,11 @@ void Pc::Pace() {
   host_.Pace(kRetrace * static_cast<int64_t>(accesses));
 }
 
+void Pc::Show() {
+  ChargeAccesses();
+  host_.Show();
+}
+
 bool Pc::WaitForKey(std::chrono::milliseconds timeout) {
   ChargeAccesses();
   return host_.KeyWaiting(timeout);

@@ -33,6 +33,8 @@ class Pc {
   // Charges the retrace waits of the cells drawn since the last showing and
   // shows the screen: one step of an animation.
   void Pace();
+  // Shows the screen now, with no time passing.
+  void Show();
 
   DateTime Now() { return host_.Now(); }
   void Tone(int hz, int ticks) { host_.Tone(hz, ticks); }

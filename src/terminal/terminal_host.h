@@ -48,7 +48,7 @@ class TerminalHost : public Host {
  private:
   using Clock = KeyDecoder::Clock;
 
-  void Show();
+  void Show() override;
   // Reads keys and answers signals until `deadline`, or until a key is queued
   // when `untilKey`; never returns while the terminal is too small.
   void Pump(Clock::time_point deadline, bool untilKey);

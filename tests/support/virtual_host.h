@@ -95,6 +95,8 @@ class VirtualHost : public Host {
   nanoseconds Elapsed() const { return now_; }
   DateTime start{1988, 3, 14, 17, 5, 9};
   std::vector<Event> events;
+  // How many times the screen was shown outside the blocking calls.
+  int shows = 0;
   MemoryFileSystem files;
   // Beyond this much virtual time the run is stopped with TooMuchTime.
   nanoseconds limit = std::chrono::hours(24);
@@ -118,6 +120,7 @@ class VirtualHost : public Host {
   Key ReadKey() override;
   void Wait(nanoseconds duration) override;
   void Pace(nanoseconds duration) override;
+  void Show() override { ++shows; }
   DateTime Now() override;
   void Tone(int hz, int ticks) override;
   FileSystem& Files() override { return files; }
