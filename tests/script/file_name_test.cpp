@@ -10,6 +10,7 @@
 #include "screen/windows.h"
 #include "script/questionnaire.h"
 #include "support/screen_reader.h"
+#include "support/session_rig.h"
 #include "support/virtual_host.h"
 
 namespace lw {
@@ -18,20 +19,7 @@ namespace {
 using test::RowText;
 using test::TextAt;
 
-// The name prompt's world, with the screen as it stood at every key read.
-struct Rig {
-  test::VirtualHost host;
-  Pc pc{host};
-  WindowStack windows;
-  LogonAnswers answers;
-  ScriptFile script;
-  Session s{pc, windows, answers, script};
-  std::vector<Video> seen;
-
-  Rig() {
-    host.beforeKey = [this](const Video& video, const Console&) { seen.push_back(video); };
-  }
-};
+using Rig = test::WatchedRig;
 
 // No stand-alone script, no log, no alarm, the closing key, not multilingual.
 constexpr char kPlainAnswers[] = "nnnxn";

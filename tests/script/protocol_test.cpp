@@ -8,6 +8,7 @@
 #include "screen/windows.h"
 #include "script/questionnaire.h"
 #include "support/screen_reader.h"
+#include "support/session_rig.h"
 #include "support/virtual_host.h"
 
 namespace lw {
@@ -16,20 +17,7 @@ namespace {
 using test::RowText;
 using test::TextAt;
 
-// One question's world, with the screen as it stood at every key read.
-struct Rig {
-  test::VirtualHost host;
-  Pc pc{host};
-  WindowStack windows;
-  LogonAnswers answers;
-  ScriptFile script;
-  Session s{pc, windows, answers, script};
-  std::vector<Video> seen;
-
-  Rig() {
-    host.beforeKey = [this](const Video& video, const Console&) { seen.push_back(video); };
-  }
-};
+using Rig = test::WatchedRig;
 
 std::string Pad(const std::string& text) {
   return text + std::string(80 - text.size(), ' ');

@@ -8,6 +8,7 @@
 #include "script/lines.h"
 #include "script/questionnaire.h"
 #include "support/screen_reader.h"
+#include "support/session_rig.h"
 #include "support/virtual_host.h"
 
 namespace lw {
@@ -16,22 +17,9 @@ namespace {
 using test::RowText;
 using test::TextAt;
 
-// The options screen's world, with the script already created and the screen
-// as it stood at every key read.
-struct Rig {
-  test::VirtualHost host;
-  Pc pc{host};
-  WindowStack windows;
-  LogonAnswers answers;
-  ScriptFile script;
-  Session s{pc, windows, answers, script};
-  std::vector<Video> seen;
-
-  Rig() {
-    host.beforeKey = [this](const Video& video, const Console&) { seen.push_back(video); };
-    script.Create(host.files, "T.SCR");
-  }
-  std::vector<std::string> Lines() const { return host.files.Lines("T.SCR"); }
+// The options screen's world, with the script already created.
+struct Rig : test::WatchedRig {
+  Rig() : WatchedRig(true) {}
 };
 
 void ExpectRow(const Video& video, int row, const std::string& text) {

@@ -46,6 +46,24 @@ struct SessionRig {
   }
 };
 
+// A question's world that keeps the screen as it stood at every key read;
+// with `openScript` the script file "T.SCR" is already created.
+struct WatchedRig {
+  VirtualHost host;
+  Pc pc{host};
+  WindowStack windows;
+  LogonAnswers answers;
+  ScriptFile script;
+  Session s{pc, windows, answers, script};
+  std::vector<Video> seen;
+
+  explicit WatchedRig(bool openScript = false) {
+    host.beforeKey = [this](const Video& video, const Console&) { seen.push_back(video); };
+    if (openScript) script.Create(host.files, "T.SCR");
+  }
+  std::vector<std::string> Lines() const { return host.files.Lines("T.SCR"); }
+};
+
 // `text` stands at row, col with every one of its cells in `attr`.
 inline ::testing::AssertionResult ShowsAt(const Video& video, int row, int col,
                                           std::string_view text, int attr) {
