@@ -83,7 +83,7 @@ TEST(Spine, TypedNameCreatesTheScriptWithItsHeader) {
   EXPECT_EQ(run.Stderr(), "");
 }
 
-TEST(Spine, EmptyNameOffersToQuitAndEscapeLeavesTheLastScreen) {
+TEST(Spine, EmptyNameOffersToQuitAndEscapeClearsTheScreenAndEnds) {
   test::TempDir work;
   TmuxRun run(work.path());
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
@@ -93,13 +93,15 @@ TEST(Spine, EmptyNameOffersToQuitAndEscapeLeavesTheLastScreen) {
   EXPECT_EQ(run.Row(13).substr(0, resume.size()), resume);
   EXPECT_FALSE(run.CursorNow().visible);  // a one-key question hides it
 
+  auto escaped = std::chrono::steady_clock::now();
   run.Press("Escape");
   EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+  // Three seconds with the title window gone, then a cleared screen is the last one.
+  EXPECT_GE(std::chrono::steady_clock::now() - escaped, std::chrono::milliseconds(2900));
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
-  // The last screen stays on the terminal's normal screen, above the shell.
   std::string screen = run.Screen();
-  EXPECT_NE(screen.find(resume), std::string::npos) << screen;
-  EXPECT_NE(screen.find("╘" + Repeat("═", 70) + "╛"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(resume), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("SCRIPT FILENAME"), std::string::npos) << screen;
   EXPECT_NE(screen.find("EXIT:0"), std::string::npos) << screen;
 }
 

@@ -12,14 +12,14 @@
 namespace lw {
 namespace {
 
-// The code page data lives beside the repository: <root>/../shared/cp437.tsv.
+// The code page as data: byte, code point, name.
 std::filesystem::path TablePath() {
-  return std::filesystem::path(__FILE__).parent_path() / "../../../shared/cp437.tsv";
+  return std::filesystem::path(__FILE__).parent_path() / "../data/cp437.tsv";
 }
 
 TEST(Cp437, EveryCodeMatchesTheTableFile) {
   std::ifstream in(TablePath());
-  if (!in) GTEST_SKIP() << "no code page table at " << TablePath();
+  ASSERT_TRUE(in) << "no code page table at " << TablePath();
   std::map<int, char32_t> listed;
   std::string line;
   while (std::getline(in, line)) {
