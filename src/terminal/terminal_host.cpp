@@ -15,6 +15,9 @@
 
 #include "terminal/frame_text.h"
 
+// Last: it defines a macro for every terminfo capability name.
+#include <term.h>
+
 namespace lw {
 
 namespace {
@@ -55,12 +58,19 @@ TerminalHost::TerminalHost() {
   signals_.emplace();
   const char* term = std::getenv("TERM");
   std::string termName = term != nullptr ? term : "";
-  // newterm, unlike initscr, returns instead of exiting when it cannot go on.
-  SCREEN* screen = termName.empty() ? nullptr : newterm(nullptr, stdout, stdin);
+  if (termName.empty()) {
+    throw TerminalRefused("logwright: TERM is not set, so the terminal type is unknown");
+  }
+  // Terminfo is asked first because newterm leaks its half-made screen when
+  // the type is unknown; newterm, unlike initscr, returns instead of exiting.
+  int error = 0;
+  SCREEN* screen = nullptr;
+  if (setupterm(termName.c_str(), STDOUT_FILENO, &error) == OK) {
+    del_curterm(cur_term);
+    screen = newterm(nullptr, stdout, stdin);
+  }
   if (screen == nullptr) {
-    throw TerminalRefused(termName.empty()
-                              ? "logwright: TERM is not set, so the terminal type is unknown"
-                              : "logwright: unknown terminal type \"" + termName + "\" (TERM)");
+    throw TerminalRefused("logwright: unknown terminal type \"" + termName + "\" (TERM)");
   }
   screen_.emplace(screen, utf8_);
   if (Capability("cup").empty()) {

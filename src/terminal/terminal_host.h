@@ -38,6 +38,9 @@ class TerminalHost : public Host {
   DateTime Now() override;
   void Tone(int hz, int ticks) override;
   FileSystem& Files() override { return files_; }
+  // Sends the cells changed since the last showing; nothing while the
+  // terminal is too small for the screen.
+  void Show() override;
 
   // Gives the terminal back as it was and drops the keys typed but not read,
   // so they do not reach the shell. With `keepLastScreen` the last screen is
@@ -48,7 +51,6 @@ class TerminalHost : public Host {
  private:
   using Clock = KeyDecoder::Clock;
 
-  void Show() override;
   // Reads keys and answers signals until `deadline`, or until a key is queued
   // when `untilKey`; never returns while the terminal is too small.
   void Pump(Clock::time_point deadline, bool untilKey);
