@@ -10,6 +10,7 @@
 #include "platform/pc.h"
 #include "screen/window_text.h"
 #include "screen/windows.h"
+#include "support/quiet_host.h"
 #include "support/virtual_host.h"
 #include "support/worked_example.h"
 
@@ -38,21 +39,7 @@ void BM_WorkedExampleRun(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkedExampleRun)->Unit(benchmark::kMicrosecond);
 
-// A host that records nothing, so that only the toolkit's work is timed.
-class QuietHost : public Host {
- public:
-  void Attach(const Video&, const Console&) override {}
-  bool KeyWaiting(std::chrono::milliseconds) override { return false; }
-  Key ReadKey() override { return kEnter; }
-  void Wait(std::chrono::nanoseconds) override {}
-  void Pace(std::chrono::nanoseconds) override {}
-  DateTime Now() override { return {}; }
-  void Tone(int, int) override {}
-  FileSystem& Files() override { return files_; }
-
- private:
-  PosixFileSystem files_;
-};
+using test::QuietHost;
 
 // The stand-alone help window: growing from its centre in ten steps, its
 // shadow, and the screen beneath put back.

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/pc.h"
 #include "screen/windows.h"
+#include "script/ask.h"
 #include "script/questionnaire.h"
 
 namespace lw {
@@ -22,7 +23,7 @@ void RunQuestionnaire(Session& s, bool fromTitle) {
   AskScansAndDownloads(s);
   AskCustomCommands(s);
   AskHangUp(s);
-  if (FoldChar(s.answers.logCall.empty() ? ' ' : s.answers.logCall[0]) == 'Y') AskLogOff(s);
+  if (FoldedKey(s.answers.logCall) == 'Y') AskLogOff(s);
   Key key = FinishScript(s);
   if (key == '?') {
     ShowScriptStats(s);

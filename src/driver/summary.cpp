@@ -4,15 +4,12 @@
 
 #include "driver/screens.h"
 #include "platform/product.h"
+#include "script/ask.h"
 #include "script/questionnaire.h"
 
 namespace lw {
 
 namespace {
-
-bool IsYes(const std::string& key) {
-  return !key.empty() && FoldChar(key[0]) == 'Y';
-}
 
 // Labels are 18 columns wide, so every value starts in column 19.
 void SummaryLine(Console& console, std::string_view label, std::string_view value) {
@@ -51,9 +48,9 @@ void ShowScriptStats(Session& s) {
   SummaryLine(console, "    Security Msg: ", Fold(a.securityMessage));
   SummaryLine(console, "  Read Mail Scan: ", Fold(a.mailScan));
   SummaryLine(console, "   New File Scan: ", Fold(a.fileScan));
-  if (IsYes(a.fileScan)) ShowScanArea(s);
+  if (FoldedKey(a.fileScan) == 'Y') ShowScanArea(s);
   SummaryLine(console, "   Download File: ", Fold(a.downloadOnCall));
-  if (IsYes(a.downloadOnCall)) ShowDownloadSummary(s);
+  if (FoldedKey(a.downloadOnCall) == 'Y') ShowDownloadSummary(s);
 
   console.NewLine();
   console.Color(15);

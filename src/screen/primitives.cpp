@@ -10,8 +10,8 @@ constexpr int64_t kRowStep = 80;
 
 // Positions are worked out wide: a wild row or column must land off the page,
 // never wrap round into it.
-int64_t CellIndex(int row, int col) {
-  return (int64_t{row} - 1) * Video::kCols + (int64_t{col} - 1);
+int64_t CellIndex(int64_t row, int64_t col) {
+  return (row - 1) * Video::kCols + (col - 1);
 }
 
 bool OnPage(int64_t index) {
@@ -62,8 +62,7 @@ void QPRINTC(Video& video, int row, int leftColumn, int rightColumn, std::string
   if (text.empty()) return;
   int64_t length = static_cast<int64_t>(text.size());
   int64_t startColumn = (int64_t{leftColumn} + rightColumn) / 2 - length / 2;
-  int64_t first = (int64_t{row} - 1) * Video::kCols + (startColumn - 1);
-  WriteText(video, first, text, attr);
+  WriteText(video, CellIndex(row, startColumn), text, attr);
 }
 
 void QFILL(Video& video, int row, int col, int rows, int cols, int ch, int attr) {

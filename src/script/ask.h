@@ -18,6 +18,11 @@ Key AskKey(Pc& pc, int row, int color, std::string_view prompt, std::string_view
 // "Yes" or "No" for a folded Y or N, in `color`, ending the line.
 void ShowYesNo(Pc& pc, Key key, int color);
 
+// A key field's key, folded; '\0' while the question has not been answered.
+inline char FoldedKey(std::string_view field) {
+  return field.empty() ? '\0' : FoldChar(field.front());
+}
+
 // The key as a one-character field value.
 inline std::string KeyText(Key key) {
   return std::string(1, static_cast<char>(IsCharacter(key) ? key : 0));

@@ -32,10 +32,6 @@ const Protocol* FindProtocol(char folded) {
   return nullptr;
 }
 
-char FoldedFirst(const std::string& field) {
-  return field.empty() ? '\0' : FoldChar(field[0]);
-}
-
 }  // namespace
 
 void AskProtocol(Session& s) {
@@ -105,7 +101,7 @@ void ShowScanArea(Session& s) {
   Console& console = s.pc.console;
   console.Color(10);
   console.Print("Files Scan (New): ");
-  char area = FoldedFirst(s.answers.fileScanArea);
+  char area = FoldedKey(s.answers.fileScanArea);
   console.Color(14);
   console.PrintLine(area == 'U' ? "Upload Dir Only" : area == 'A' ? "Every Directory" : "");
   console.Color(10);
@@ -113,7 +109,7 @@ void ShowScanArea(Session& s) {
 
 void ShowDownloadSummary(Session& s) {
   Console& console = s.pc.console;
-  const Protocol* protocol = FindProtocol(FoldedFirst(s.answers.protocolChoice));
+  const Protocol* protocol = FindProtocol(FoldedKey(s.answers.protocolChoice));
   console.Color(10);
   console.Print("   File Protocol: ");
   console.Color(14);

@@ -19,6 +19,7 @@
 #include "screen/primitives.h"
 #include "screen/window_text.h"
 #include "screen/windows.h"
+#include "support/quiet_host.h"
 
 namespace {
 
@@ -90,20 +91,7 @@ void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
 namespace lw {
 namespace {
 
-// A host that records nothing, so that the counted region holds only the
-// toolkit's own work.
-class QuietHost : public Host {
- public:
-  void Attach(const Video&, const Console&) override {}
-  bool KeyWaiting(std::chrono::milliseconds) override { return false; }
-  Key ReadKey() override { return kEnter; }
-  void Wait(std::chrono::nanoseconds) override {}
-  void Pace(std::chrono::nanoseconds) override { ++paces; }
-  DateTime Now() override { return {}; }
-  void Tone(int, int) override {}
-  FileSystem& Files() override { std::abort(); }
-  int paces = 0;
-};
+using test::QuietHost;
 
 template <typename Work>
 long AllocationsDuring(Work&& work) {

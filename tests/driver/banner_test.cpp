@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "driver/screens.h"
-#include "driver/watching_host.h"
 #include "platform/pc.h"
 #include "support/screen_reader.h"
+#include "support/virtual_host.h"
 
 namespace lw {
 namespace {
 
 using test::RowText;
-using test::WatchingHost;
+using test::VirtualHost;
 using namespace std::chrono_literals;
 
 constexpr int kMediumShade = 177;
@@ -19,7 +19,7 @@ constexpr int kLightShade = 176;
 
 // The logo's colour at each of the banner's waits.
 TEST(Banner, CyclesTheLogoThroughColours1To14InTenSecondsAndLeavesKeysQueued) {
-  WatchingHost host;
+  VirtualHost host;
   Pc pc(host);
   host.Press('k');
   std::vector<int> logoColours;

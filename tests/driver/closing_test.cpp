@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "driver/screens.h"
-#include "driver/watching_host.h"
 #include "platform/pc.h"
 #include "platform/product.h"
 #include "screen/window_text.h"
 #include "support/screen_reader.h"
+#include "support/virtual_host.h"
 
 namespace lw {
 namespace {
 
 using test::RowText;
-using test::WatchingHost;
+using test::VirtualHost;
 using namespace std::chrono_literals;
 
 // What the user sees during each wait: a text, its row, and the window's
@@ -27,7 +27,7 @@ struct Shown {
 };
 
 TEST(ClosingScreens, CascadeTheWindowsForNineteenSecondsWithoutReadingKeys) {
-  WatchingHost host;
+  VirtualHost host;
   host.Type("qq");
   Pc pc(host);
   WindowStack windows;

@@ -8,16 +8,16 @@
 
 #include "driver/main_cycle.h"
 #include "driver/screen_checks.h"
-#include "driver/watching_host.h"
 #include "platform/console.h"
 #include "support/screen_reader.h"
+#include "support/virtual_host.h"
 
 namespace lw {
 namespace {
 
 using test::MemoryFileSystem;
 using test::RowText;
-using test::WatchingHost;
+using test::VirtualHost;
 using namespace std::chrono_literals;
 
 constexpr char kPassAfterName[] = "nnn nnnA\rB\rpw\rnnnnnn";
@@ -34,7 +34,7 @@ std::string GoodPass() {
 
 // The script a run with no error makes from the same answers.
 std::string CleanScript() {
-  WatchingHost host;
+  VirtualHost host;
   host.Type(GoodPass());
   RunLogwright(host);
   return host.files.Contents("GOOD.SCR");
@@ -42,7 +42,7 @@ std::string CleanScript() {
 
 // A run whose first passes fail, with what the user saw on the way.
 struct ErrorRun {
-  WatchingHost host;
+  VirtualHost host;
   std::vector<Video> atKey;
   std::vector<Video> examined;  // at the first 2 s wait of each monitor
   RunResult result;

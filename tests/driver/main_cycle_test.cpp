@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "driver/screen_checks.h"
-#include "driver/watching_host.h"
 #include "support/screen_reader.h"
+#include "support/virtual_host.h"
 
 namespace lw {
 namespace {
 
 using test::RowText;
-using test::WatchingHost;
+using test::VirtualHost;
 using namespace std::chrono_literals;
 
 // Every question after the file name answered "n" (any key at the alarm
@@ -42,7 +42,7 @@ std::vector<std::chrono::nanoseconds> Waits(const test::VirtualHost& host) {
 }
 
 TEST(MainCycle, KeyTypedDuringTheBannerStartsTheNameAndTheRunEndsInTheClosingScreens) {
-  WatchingHost host;
+  VirtualHost host;
   host.Type(std::string("LOGON\r") + kPassAfterName + "x");
   KeyScreens atKey(host);
   RunResult result = RunLogwright(host);
@@ -73,7 +73,7 @@ TEST(MainCycle, KeyTypedDuringTheBannerStartsTheNameAndTheRunEndsInTheClosingScr
 }
 
 TEST(MainCycle, QuestionMarkAtTheClosingPromptShowsTheStatsAndEndsAfterOneKey) {
-  WatchingHost host;
+  VirtualHost host;
   host.Type(std::string("logon\r") + kPassAfterName + "?k");
   KeyScreens atKey(host);
   RunResult result = RunLogwright(host);
@@ -101,7 +101,7 @@ TEST(MainCycle, EmptyNameEscapeQuitsAndAnyOtherKeyAsksAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WatchingHost host;
+    VirtualHost host;
     host.Type(c.keys);
     KeyScreens atKey(host);
     std::vector<Video> atThreeSeconds;

@@ -5,21 +5,21 @@
 
 #include "driver/screen_checks.h"
 #include "driver/screens.h"
-#include "driver/watching_host.h"
 #include "platform/pc.h"
 #include "screen/window_text.h"
 #include "support/screen_reader.h"
+#include "support/virtual_host.h"
 
 namespace lw {
 namespace {
 
 using test::RowText;
 using test::TextAt;
-using test::WatchingHost;
+using test::VirtualHost;
 using namespace std::chrono_literals;
 
 TEST(TitleScreen, KeyAlreadyWaitingSkipsTheClockWipesThePromptAndStaysQueued) {
-  WatchingHost host;
+  VirtualHost host;
   host.Press('L');
   Pc pc(host);
   WindowStack windows;
@@ -53,7 +53,7 @@ TEST(TitleScreen, KeyAlreadyWaitingSkipsTheClockWipesThePromptAndStaysQueued) {
 }
 
 TEST(TitleScreen, ClockShowsEachNewSecondAtOnceAndTheDateChangesAtMidnight) {
-  WatchingHost host;
+  VirtualHost host;
   host.start = {1988, 12, 31, 23, 59, 58};
   host.PressAt(3s, 'x');
   Pc pc(host);

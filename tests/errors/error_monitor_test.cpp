@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/watching_host.h"
 #include "screen/window_text.h"
 #include "support/screen_reader.h"
+#include "support/virtual_host.h"
 
 namespace lw {
 namespace {
 
 using test::RowText;
 using test::TextAt;
-using test::WatchingHost;
+using test::VirtualHost;
 using namespace std::chrono_literals;
 
 std::string Trimmed(std::string text) {
@@ -25,7 +25,7 @@ std::string Trimmed(std::string text) {
 
 // One run of the monitor on its own, with what the user saw on the way.
 struct MonitorRun {
-  WatchingHost host;
+  VirtualHost host;
   Pc pc{host};
   WindowStack windows;
   std::vector<Video> atWait;

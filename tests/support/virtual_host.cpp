@@ -145,6 +145,7 @@ void VirtualHost::Advance(nanoseconds by) {
 }
 
 bool VirtualHost::KeyWaiting(milliseconds timeout) {
+  if (onKeyTest) onKeyTest(*video_, timeout);
   if (keys_.empty()) throw KeysRanDry();
   nanoseconds step = std::max<nanoseconds>(timeout, milliseconds(1));
   const Scripted& next = keys_.front();
@@ -168,6 +169,7 @@ Key VirtualHost::ReadKey() {
 }
 
 void VirtualHost::Wait(nanoseconds duration) {
+  if (onWait) onWait(*video_, *console_, duration);
   events.push_back({Event::kWait, now_, duration, 0});
   Advance(duration);
 }

@@ -105,6 +105,10 @@ class VirtualHost : public Host {
   // Called at every key read, before the key is taken: the place for a test
   // to look at the screen as the user would see it.
   std::function<void(const Video&, const Console&)> beforeKey;
+  // Called at every timed wait and every key test, before the time passes:
+  // the screen as the user sees it during a pause or the title's clock.
+  std::function<void(const Video&, const Console&, nanoseconds)> onWait;
+  std::function<void(const Video&, milliseconds)> onKeyTest;
 
   const Video& video() const { return *video_; }
   const Console& console() const { return *console_; }
