@@ -35,7 +35,7 @@ void WriteReportFile(Pc& pc, const RuntimeError& error) {
       "                  Thank you for helping us make ZELV better!",
       " ",
   };
-  std::unique_ptr<OutFile> file = pc.Files().Create(kReportFileName);
+  std::unique_ptr<OutFile> file = pc.Files().CreateWhole(kReportFileName);
   for (const std::string& line : lines) file->WriteLine(line);
   file->Close();
 }

@@ -23,6 +23,10 @@ class FileSystem {
   // Creates the file for writing, replacing an old one. Throws RuntimeError
   // (location 0) with the code of the failure.
   virtual std::unique_ptr<OutFile> Create(const std::string& name) = 0;
+  // The same for a file that must stand whole or not at all (the error
+  // report): its lines reach the name only when Close succeeds; until then,
+  // and after any failure, whatever stood at the name is left as it was.
+  virtual std::unique_ptr<OutFile> CreateWhole(const std::string& name) = 0;
 };
 
 // Files on the real disk, relative to the current directory. Script files
@@ -32,6 +36,7 @@ class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem();
   std::unique_ptr<OutFile> Create(const std::string& name) override;
+  std::unique_ptr<OutFile> CreateWhole(const std::string& name) override;
 };
 
 }  // namespace lw

@@ -36,6 +36,7 @@ struct TooMuchTime : std::runtime_error {
 class MemoryFileSystem : public FileSystem {
  public:
   std::unique_ptr<OutFile> Create(const std::string& name) override;
+  std::unique_ptr<OutFile> CreateWhole(const std::string& name) override { return Create(name); }
 
   void AddDirectory(const std::string& name) { directories_.push_back(name); }
   // Creating `name` (any name when empty) fails with the errno.

@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,46 +7,9 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace lw {
-
-int CreateErrorCode(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-      return code::kPathNotFound;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-      return code::kIllegalFileName;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return code::kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return code::kTooManyFiles;
-    case ENOMEM:
-      return code::kNotEnoughMemory;
-    case EROFS:
-      return code::kWriteProtected;
-    default:
-      return code::kOtherError;
-  }
-}
-
-int WriteErrorCode(int e) {
-  switch (e) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return code::kDiskFull;
-    case EIO:
-      return code::kDeviceError;
-    default:
-      return code::kOtherError;
-  }
-}
 
 namespace {
 
@@ -114,6 +75,11 @@ std::unique_ptr<OutFile> PosixFileSystem::Create(const std::string& name) {
     }
   }
   return std::make_unique<PosixOutFile>(fd);
+}
+
+// For now the same file as a script's; made whole-or-nothing in the file layer.
+std::unique_ptr<OutFile> PosixFileSystem::CreateWhole(const std::string& name) {
+  return Create(name);
 }
 
 }  // namespace lw
