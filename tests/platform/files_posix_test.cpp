@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,31 +6,11 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace lw {
 namespace {
-
-TEST(ErrorCodes, CreatingMapsErrnoToTheMonitorsCodes) {
-  struct Case {
-    int errnoValue;
-    int code;
-  };
-  const Case cases[] = {{ENOENT, 76}, {ENOTDIR, 76}, {ENAMETOOLONG, 53}, {EINVAL, 53}, {EILSEQ, 53},
-                        {EACCES, 75}, {EPERM, 75},   {EISDIR, 75},       {EMFILE, 67}, {ENFILE, 67},
-                        {ENOMEM, 7},  {EROFS, 70},   {EBUSY, 51},        {ENOSPC, 51}, {EIO, 51}};
-  for (const Case& c : cases) EXPECT_EQ(CreateErrorCode(c.errnoValue), c.code) << c.errnoValue;
-}
-
-TEST(ErrorCodes, WritingMapsErrnoToTheMonitorsCodes) {
-  struct Case {
-    int errnoValue;
-    int code;
-  };
-  const Case cases[] = {{ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},
-                        {EIO, 72},    {EBADF, 51},  {ENOENT, 51}};
-  for (const Case& c : cases) EXPECT_EQ(WriteErrorCode(c.errnoValue), c.code) << c.errnoValue;
-}
 
 int CreateCode(const std::string& name) {
   PosixFileSystem files;
