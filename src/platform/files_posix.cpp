@@ -2,84 +2,250 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/posix_calls.h"
 
 namespace lw {
 
+int PosixCalls::Lstat(const char* path, struct stat* st) {
+  return ::lstat(path, st);
+}
+int PosixCalls::Open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+ssize_t PosixCalls::Write(int fd, const void* data, size_t size) {
+  return ::write(fd, data, size);
+}
+int PosixCalls::Ftruncate(int fd, off_t length) {
+  return ::ftruncate(fd, length);
+}
+int PosixCalls::Fstat(int fd, struct stat* st) {
+  return ::fstat(fd, st);
+}
+int PosixCalls::Fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int PosixCalls::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int PosixCalls::Close(int fd) {
+  return ::close(fd);
+}
+int PosixCalls::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int PosixCalls::Unlink(const char* path) {
+  return ::unlink(path);
+}
+
+PosixCalls& PosixCalls::System() {
+  static PosixCalls calls;
+  return calls;
+}
+
 namespace {
+
+// What may stand at a name for a new file to take its place.
+enum class Replaces {
+  // A script holds a password and is written line by line: only a regular
+  // file may be replaced by it.
+  kRegularFileOnly,
+  // The error report takes its name by a rename, which neither follows a
+  // link nor opens what it replaces: anything but a directory may go.
+  kAnyButDirectory,
+};
+
+// The typed name as this disk spells it: DOS users separate directories
+// with a backslash.
+std::string DiskName(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    throw RuntimeError(code::kIllegalFileName, 0);
+  }
+  std::string disk = name;
+  std::replace(disk.begin(), disk.end(), '\\', '/');
+  return disk;
+}
+
+// Looks at the name without opening or following it. A refusal leaves
+// whatever stands there exactly as it was.
+void CheckReplaceable(PosixCalls& calls, const std::string& path, Replaces what) {
+  struct stat st {};
+  if (calls.Lstat(path.c_str(), &st) != 0) {
+    // Nothing there yet; a missing directory shows when the file is made.
+    if (errno == ENOENT) return;
+    throw RuntimeError(CreateErrorCode(errno), 0);
+  }
+  if (S_ISREG(st.st_mode)) {
+    // A file without its owner's write right is read-only in the DOS sense,
+    // for root too.
+    if ((st.st_mode & S_IWUSR) == 0) throw RuntimeError(code::kAccessDenied, 0);
+    return;
+  }
+  if (S_ISDIR(st.st_mode) || what == Replaces::kRegularFileOnly) {
+    throw RuntimeError(code::kAccessDenied, 0);
+  }
+}
+
+// The new file is made under a name of its own beside the one it will take,
+// exclusively, so that nothing standing there can be opened or followed.
+std::string NewFileName(const std::string& path, unsigned serial) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return directory + ".ZELV" + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp";
+}
 
 class PosixOutFile : public OutFile {
  public:
-  explicit PosixOutFile(int fd) : fd_(fd) {}
+  // `newName` is empty once the file stands at `name`.
+  PosixOutFile(PosixCalls& calls, int fd, std::string newName, std::string name, Replaces what)
+      : calls_(calls), fd_(fd), newName_(std::move(newName)), name_(std::move(name)), what_(what) {}
   ~PosixOutFile() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) calls_.Close(fd_);
+    // A whole file that was never closed leaves no trace.
+    if (!newName_.empty()) calls_.Unlink(newName_.c_str());
   }
 
+  // The line goes to the operating system at once. One that does not go in
+  // full is taken back, so the file only ever holds whole lines.
   void WriteLine(std::string_view text) override {
+    if (fd_ < 0) throw RuntimeError(code::kOtherError, 0);
     std::string line(text);
     line += "\r\n";
-    const char* data = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-      ssize_t n = ::write(fd_, data, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw RuntimeError(WriteErrorCode(errno), 0);
+    size_t done = 0;
+    while (done < line.size()) {
+      ssize_t n = calls_.Write(fd_, line.data() + done, line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        // No progress at all means the disk takes no more.
+        int failure = n < 0 ? WriteErrorCode(errno) : code::kDiskFull;
+        CutBack();
+        throw RuntimeError(failure, 0);
       }
-      if (n == 0) throw RuntimeError(code::kDiskFull, 0);  // no progress: the disk takes no more
-      data += n;
-      left -= static_cast<size_t>(n);
+      done += static_cast<size_t>(n);
     }
+    length_ += static_cast<off_t>(line.size());
   }
 
   void Close() override {
     if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw RuntimeError(WriteErrorCode(errno), 0);
+    if (!newName_.empty() && calls_.Fsync(fd) != 0 && errno != EINVAL) {
+      // EINVAL: a file system that cannot sync; the rename is still whole.
+      int failure = WriteErrorCode(errno);
+      calls_.Close(fd);
+      Discard();
+      throw RuntimeError(failure, 0);
+    }
+    // After EINTR the descriptor is gone all the same.
+    if (calls_.Close(fd) != 0 && errno != EINTR) {
+      int failure = WriteErrorCode(errno);
+      Discard();
+      throw RuntimeError(failure, 0);
+    }
+    if (newName_.empty()) return;
+    try {
+      CheckReplaceable(calls_, name_, what_);
+    } catch (const RuntimeError&) {
+      Discard();
+      throw;
+    }
+    if (calls_.Rename(newName_.c_str(), name_.c_str()) != 0) {
+      int failure = CreateErrorCode(errno);
+      Discard();
+      throw RuntimeError(failure, 0);
+    }
+    newName_.clear();
   }
 
  private:
+  void CutBack() {
+    // Appending writes go to the end wherever that now is.
+    while (calls_.Ftruncate(fd_, length_) != 0 && errno == EINTR) {
+    }
+  }
+  void Discard() {
+    calls_.Unlink(newName_.c_str());
+    newName_.clear();
+  }
+
+  PosixCalls& calls_;
   int fd_;
+  std::string newName_;
+  std::string name_;
+  Replaces what_;
+  off_t length_ = 0;  // the whole lines written so far
 };
+
+// Makes the file new beside `path`, readable and writable by the running
+// user only. Returns its descriptor; `newName` gets its name.
+int MakeNewFile(PosixCalls& calls, const std::string& path, unsigned& serial,
+                std::string& newName) {
+  constexpr int kTries = 100;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    newName = NewFileName(path, serial++);
+    int fd;
+    do {
+      fd = calls.Open(newName.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      0600);
+    } while (fd < 0 && errno == EINTR);
+    // Someone else's file by chance: try the next name.
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) throw RuntimeError(CreateErrorCode(errno), 0);
+    // A narrow umask may have taken the owner's own rights.
+    struct stat st {};
+    if (calls.Fstat(fd, &st) != 0 ||
+        ((st.st_mode & 07777) != 0600 && calls.Fchmod(fd, 0600) != 0)) {
+      int failure = CreateErrorCode(errno);
+      calls.Close(fd);
+      calls.Unlink(newName.c_str());
+      throw RuntimeError(failure, 0);
+    }
+    return fd;
+  }
+  throw RuntimeError(code::kAccessDenied, 0);
+}
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() {
+PosixFileSystem::PosixFileSystem() : PosixFileSystem(PosixCalls::System()) {}
+
+PosixFileSystem::PosixFileSystem(PosixCalls& calls) : calls_(calls) {
   // A file-size limit then shows as a full disk instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// The script takes its name at once, so every line is at the name as soon as
+// it is written.
 std::unique_ptr<OutFile> PosixFileSystem::Create(const std::string& name) {
-  if (name.empty() || name.find('\0') != std::string::npos) {
-    throw RuntimeError(code::kIllegalFileName, 0);
+  const std::string path = DiskName(name);
+  CheckReplaceable(calls_, path, Replaces::kRegularFileOnly);
+  std::string newName;
+  int fd = MakeNewFile(calls_, path, serial_, newName);
+  if (calls_.Rename(newName.c_str(), path.c_str()) != 0) {
+    int failure = CreateErrorCode(errno);
+    calls_.Close(fd);
+    calls_.Unlink(newName.c_str());
+    throw RuntimeError(failure, 0);
   }
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw RuntimeError(CreateErrorCode(errno), 0);
-  // An older file may have wider rights; narrow them, but only on a regular
-  // file, never on a device or other special file the name points to.
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) {
-    if (::fchmod(fd, 0600) != 0) {
-      int e = errno;
-      ::close(fd);
-      throw RuntimeError(CreateErrorCode(e), 0);
-    }
-  }
-  return std::make_unique<PosixOutFile>(fd);
+  return std::make_unique<PosixOutFile>(calls_, fd, std::string(), path,
+                                        Replaces::kRegularFileOnly);
 }
 
-// For now the same file as a script's; made whole-or-nothing in the file layer.
+// The whole file takes its name when it is closed, synced to the disk first.
 std::unique_ptr<OutFile> PosixFileSystem::CreateWhole(const std::string& name) {
-  return Create(name);
+  const std::string path = DiskName(name);
+  CheckReplaceable(calls_, path, Replaces::kAnyButDirectory);
+  std::string newName;
+  int fd = MakeNewFile(calls_, path, serial_, newName);
+  return std::make_unique<PosixOutFile>(calls_, fd, newName, path, Replaces::kAnyButDirectory);
 }
 
 }  // namespace lw

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace lw {
+
+// The system calls of the POSIX file layer, each as the C library has it: -1
+// with errno set on failure. The tests stand a double in their place to make
+// any one of them fail at the moment they choose.
+class PosixCalls {
+ public:
+  virtual ~PosixCalls() = default;
+  virtual int Lstat(const char* path, struct stat* st);
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Write(int fd, const void* data, size_t size);
+  virtual int Ftruncate(int fd, off_t length);
+  virtual int Fstat(int fd, struct stat* st);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+
+  // The calls themselves. It holds nothing, so one serves every file system.
+  static PosixCalls& System();
+};
+
+}  // namespace lw
