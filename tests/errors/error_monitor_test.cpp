@@ -179,6 +179,10 @@ TEST(ErrorMonitor, ReportFileFailureEscapesWithItsCode) {
     host.Press('k');
     Pc pc(host);
     WindowStack windows;
+    // The report stands whole or not at all: the last one stays as it was.
+    auto last = host.files.CreateWhole("ZELK30.ERR");
+    last->WriteLine("the last report");
+    last->Close();
     c.inject(host.files);
     try {
       ErrorMonitor(pc, windows, RuntimeError(76, 10));
@@ -188,6 +192,7 @@ TEST(ErrorMonitor, ReportFileFailureEscapesWithItsCode) {
     }
     EXPECT_EQ(host.KeysLeft(), 1u);
     EXPECT_EQ(host.files.OpenFiles(), 0);
+    EXPECT_EQ(host.files.Lines("ZELK30.ERR"), std::vector<std::string>{"the last report"});
   }
 }
 

@@ -132,6 +132,32 @@ TEST(AskScriptFileName, TheNameIsOneFieldAsTypedWithScrAppended) {
   }
 }
 
+// A DOS path's backslashes lead into its directories on the disk; the screens
+// show the name as it was typed.
+TEST(AskScriptFileName, ABackslashInTheNameLeadsIntoADirectory) {
+  Rig rig;
+  rig.host.files.AddDirectory("sub");
+  rig.host.Type("sub\\myboard\r");
+  rig.host.Type(kPlainAnswers);
+  AskScriptFileName(rig.s);
+  EXPECT_EQ(rig.answers.scriptFileName, "sub\\myboard");
+  EXPECT_EQ(rig.host.files.Names(), std::vector<std::string>{"sub/myboard.SCR"});
+  EXPECT_EQ(rig.host.files.Lines("sub/myboard.SCR").size(), 6u);
+  EXPECT_EQ(TextAt(rig.pc.video, 1, 47, 15), "SUB\\MYBOARD.SCR");
+
+  Rig dos;
+  dos.host.Type("C:\\TELIX\\MYBOARD\r");
+  try {
+    AskScriptFileName(dos.s);
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, code::kPathNotFound);
+    EXPECT_EQ(error.location, where::kCreate);
+  }
+  EXPECT_EQ(dos.answers.scriptFileName, "C:\\TELIX\\MYBOARD");
+  EXPECT_TRUE(dos.host.files.Names().empty());
+}
+
 TEST(AskScriptFileName, AnEmptyNameAsksWhetherToQuitAndResumesInsideTheBox) {
   for (const char* typed : {"", "    ", "\t", ",MYBOARD", "  ,X", "\"\"B"}) {
     SCOPED_TRACE(typed);

@@ -11,9 +11,12 @@ namespace lw::test {
 
 // ---- files ----
 
+// A whole file keeps its lines to itself until it is closed. A failed write
+// adds nothing: the file stays at its last whole line, as on the real disk.
 class MemoryOutFile : public OutFile {
  public:
-  MemoryOutFile(MemoryFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {
+  MemoryOutFile(MemoryFileSystem& fs, std::string name, bool whole)
+      : fs_(fs), name_(std::move(name)), whole_(whole) {
     ++fs_.openFiles_;
   }
   ~MemoryOutFile() override {
@@ -25,7 +28,7 @@ class MemoryOutFile : public OutFile {
     if (failure != fs_.writeFailures_.end() && lines_ >= failure->second.goodLines) {
       throw RuntimeError(WriteErrorCode(failure->second.errnoValue), 0);
     }
-    fs_.files_[name_] += std::string(text) + "\r\n";
+    (whole_ ? pending_ : fs_.files_[name_]) += std::string(text) + "\r\n";
     ++lines_;
   }
   void Close() override {
@@ -36,16 +39,32 @@ class MemoryOutFile : public OutFile {
     if (failure != fs_.closeFailures_.end()) {
       throw RuntimeError(WriteErrorCode(failure->second), 0);
     }
+    if (whole_) fs_.files_[name_] = pending_;
   }
 
  private:
   MemoryFileSystem& fs_;
   std::string name_;
+  bool whole_;
+  std::string pending_;
   int lines_ = 0;
   bool open_ = true;
 };
 
 std::unique_ptr<OutFile> MemoryFileSystem::Create(const std::string& name) {
+  std::string disk = Check(name);
+  files_[disk].clear();
+  return std::make_unique<MemoryOutFile>(*this, disk, false);
+}
+
+std::unique_ptr<OutFile> MemoryFileSystem::CreateWhole(const std::string& name) {
+  return std::make_unique<MemoryOutFile>(*this, Check(name), true);
+}
+
+std::string MemoryFileSystem::Check(const std::string& typed) {
+  // A backslash separates directories, as the real file layer reads a DOS path.
+  std::string name = typed;
+  std::replace(name.begin(), name.end(), '\\', '/');
   for (const std::string& key : {name, std::string()}) {
     auto failure = createFailures_.find(key);
     if (failure != createFailures_.end()) throw RuntimeError(CreateErrorCode(failure->second), 0);
@@ -66,9 +85,8 @@ std::unique_ptr<OutFile> MemoryFileSystem::Create(const std::string& name) {
     start = slash + 1;
   }
   if (name.empty() || name.back() == '/') throw RuntimeError(CreateErrorCode(EISDIR), 0);
-  files_[name].clear();
   ++creations_[name];
-  return std::make_unique<MemoryOutFile>(*this, name);
+  return name;
 }
 
 void MemoryFileSystem::FailCreate(const std::string& name, int errnoValue) {

@@ -32,11 +32,13 @@ struct TooMuchTime : std::runtime_error {
 };
 
 // Files in memory, with failures injected by errno. Names behave like a
-// Linux disk with only the directories added here: "a/b" needs directory "a".
+// Linux disk with only the directories added here: "a/b" (or "a\\b", as a DOS
+// user types it) needs directory "a", and the file is then "a/b". A whole
+// file appears, or replaces the old one, only when it closes without failure.
 class MemoryFileSystem : public FileSystem {
  public:
   std::unique_ptr<OutFile> Create(const std::string& name) override;
-  std::unique_ptr<OutFile> CreateWhole(const std::string& name) override { return Create(name); }
+  std::unique_ptr<OutFile> CreateWhole(const std::string& name) override;
 
   void AddDirectory(const std::string& name) { directories_.push_back(name); }
   // Creating `name` (any name when empty) fails with the errno.
@@ -59,6 +61,8 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   friend class MemoryOutFile;
+  // The name on this disk, once the creation's failures are passed.
+  std::string Check(const std::string& typed);
   struct Failure {
     int goodLines = -1;
     int errnoValue = 0;
