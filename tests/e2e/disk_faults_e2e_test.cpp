@@ -1,18 +1,22 @@
-// Real disk faults under the built program: each takes the error monitor's
-// road for its code, keeps what was written before it, and the program goes
-// on at the title screen with the terminal sound. (A script in a missing
-// directory, code 76, is the error road of the whole-run tests.)
+// Real disk faults under the built program, and things in the way of the
+// files it writes: each takes the error monitor's road for its code, keeps
+// what was written before it, leaves alone what stood in the way, and the
+// program goes on at the title screen with the terminal sound. (A script in
+// a missing directory, code 76, is the error road of the whole-run tests.)
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "e2e/run_steps.h"
 #include "support/temp_dir.h"
@@ -59,6 +63,28 @@ bool IllegalName(const DiskFault& fault) {
 
 void Nothing(const test::TempDir&) {}
 
+// Every name in the work directory: nothing made on the way stays behind.
+std::set<std::string> Entries(const test::TempDir& work) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+constexpr char kNotes[] = "the caller's own notes\n";
+
+void PutNotes(const test::TempDir& work) {
+  std::ofstream(work.path() / "notes.txt") << kNotes;
+  fs::permissions(work.path() / "notes.txt", fs::perms::owner_read | fs::perms::owner_write);
+}
+
+void ExpectNotesUnchanged(const test::TempDir& work) {
+  EXPECT_EQ(work.Read("notes.txt"), kNotes);
+  EXPECT_EQ(fs::status(work.path() / "notes.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // The worked example up to its password, on a disk that holds 360 bytes: the
 // password's send line is the one that does not fit.
 constexpr size_t kRoomFor = 360;
@@ -75,16 +101,85 @@ const DiskFault kFaults[] = {
        // Neither a script nor a report.
        EXPECT_TRUE(fs::is_empty(work.path()));
      }},
-    {"DiskFullAtTheFirstLine",
-     [](const test::TempDir& work) { fs::create_symlink("/dev/full", work.path() / "FULL.SCR"); },
-     0,
-     "FULL\r",
-     {61},
-     20,
+    // What stands at the script's name is not opened: a link is not
+    // followed, a FIFO cannot hold the program up, a read-only file stays.
+    {"LinkAtTheScriptName",
      [](const test::TempDir& work) {
-       EXPECT_TRUE(fs::is_symlink(work.path() / "FULL.SCR"));
-       EXPECT_EQ(fs::read_symlink(work.path() / "FULL.SCR"), "/dev/full");
+       PutNotes(work);
+       fs::create_symlink("notes.txt", work.path() / "MYBOARD.SCR");
+     },
+     0,
+     "MYBOARD\r",
+     {75},
+     10,
+     [](const test::TempDir& work) {
+       ExpectNotesUnchanged(work);
+       EXPECT_EQ(fs::read_symlink(work.path() / "MYBOARD.SCR"), "notes.txt");
+       EXPECT_EQ(Entries(work), (std::set<std::string>{"MYBOARD.SCR", "notes.txt"}));
      }},
+    {"DanglingLinkAtTheScriptName",
+     [](const test::TempDir& work) {
+       fs::create_symlink("nowhere.txt", work.path() / "MYBOARD.SCR");
+     },
+     0,
+     "MYBOARD\r",
+     {75},
+     10,
+     [](const test::TempDir& work) {
+       EXPECT_EQ(Entries(work), std::set<std::string>{"MYBOARD.SCR"});
+     }},
+    // The report takes the place of the FIFO at its own name.
+    {"FifoAtTheScriptNameAndAtTheReport",
+     [](const test::TempDir& work) {
+       ASSERT_EQ(::mkfifo(work.File("MYBOARD.SCR").c_str(), 0644), 0);
+       ASSERT_EQ(::mkfifo(work.File("ZELK30.ERR").c_str(), 0644), 0);
+     },
+     0,
+     "MYBOARD\r",
+     {75},
+     10,
+     [](const test::TempDir& work) {
+       EXPECT_TRUE(fs::is_fifo(work.path() / "MYBOARD.SCR"));
+       EXPECT_EQ(Entries(work), std::set<std::string>{"MYBOARD.SCR"});
+     }},
+    {"ReadOnlyScriptFile",
+     [](const test::TempDir& work) {
+       std::ofstream(work.path() / "MYBOARD.SCR") << "an older script\r\n";
+       fs::permissions(work.path() / "MYBOARD.SCR",
+                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     0,
+     "MYBOARD\r",
+     {75},
+     10,
+     [](const test::TempDir& work) {
+       EXPECT_EQ(work.Read("MYBOARD.SCR"), "an older script\r\n");
+       EXPECT_EQ(fs::status(work.path() / "MYBOARD.SCR").permissions(),
+                 fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       EXPECT_EQ(Entries(work), std::set<std::string>{"MYBOARD.SCR"});
+     }},
+    // A link at the report's name is replaced by the report, its target left alone.
+    {"LinkAtTheReport",
+     [](const test::TempDir& work) {
+       PutNotes(work);
+       fs::create_symlink("notes.txt", work.path() / "ZELK30.ERR");
+     },
+     0,
+     "nodir/X\r",
+     {76},
+     10,
+     [](const test::TempDir& work) {
+       ExpectNotesUnchanged(work);
+       EXPECT_EQ(Entries(work), std::set<std::string>{"notes.txt"});
+     }},
+    // A DOS path: the drive is a directory that is not there.
+    {"DosPathOnADriveThatIsNotThere",
+     Nothing,
+     0,
+     "C:\\TELIX\\MYBOARD\r",
+     {76},
+     10,
+     [](const test::TempDir& work) { EXPECT_TRUE(fs::is_empty(work.path())); }},
     // Even root may not create files there: EACCES (75) on a writable sysfs,
     // EROFS (70) where /sys is mounted read-only.
     {"DirectoryNotEvenRootMayWrite",
@@ -101,9 +196,14 @@ const DiskFault kFaults[] = {
      {61},
      60,
      [](const test::TempDir& work) {
-       // Every line before the fault, and of the failing line what fitted.
-       EXPECT_EQ(work.Read("MYBOARD.SCR"),
-                 WorkedExampleBytes(test::WorkedExampleLines().size()).substr(0, kRoomFor));
+       // Every line before the fault, and nothing of the line that did not fit.
+       size_t whole = 0;
+       while (WorkedExampleBytes(whole + 1).size() <= kRoomFor) ++whole;
+       const std::string kept = WorkedExampleBytes(whole);
+       ASSERT_LT(kept.size(), kRoomFor) << "the limit must fall inside a line";
+       EXPECT_EQ(work.Read("MYBOARD.SCR"), kept);
+       EXPECT_TRUE(kept.ends_with("\r\n"));
+       EXPECT_EQ(Entries(work), std::set<std::string>{"MYBOARD.SCR"});
      }},
 };
 
@@ -154,6 +254,10 @@ TEST_P(DiskFaultE2e, TakesItsRoadThenTheTitleScreenAgain) {
         report.lines[4], std::regex("            Error:  " + codeText +
                                     "  at Line:  " + locationText + "  on: .{10} at: .{8}")))
         << report.lines[4];
+    // A file of its own, whatever stood at its name, for the caller's eyes only.
+    const fs::file_status reportFile = fs::symlink_status(work.path() / "ZELK30.ERR");
+    EXPECT_EQ(reportFile.type(), fs::file_type::regular);
+    EXPECT_EQ(reportFile.permissions(), fs::perms::owner_read | fs::perms::owner_write);
     fs::remove(work.path() / "ZELK30.ERR");  // what is left is the fault's own doing
   }
   fault.leaves(work);
