@@ -80,6 +80,16 @@ class FaultyFiles : public lw::FileSystem {
   FaultyFiles(lw::test::MemoryFileSystem& disk, const Plan& plan) : disk_(disk), plan_(plan) {}
 
   std::unique_ptr<lw::OutFile> Create(const std::string& name) override {
+    Prepare(name);
+    return disk_.Create(name);
+  }
+  std::unique_ptr<lw::OutFile> CreateWhole(const std::string& name) override {
+    Prepare(name);
+    return disk_.CreateWhole(name);
+  }
+
+ private:
+  void Prepare(const std::string& name) {
     disk_.ClearFailures();
     if (name == kReportName) {
       Arm(name, plan_.report);
@@ -87,10 +97,7 @@ class FaultyFiles : public lw::FileSystem {
       Arm(name, plan_.script);
     }
     if (name != kReportName) ++scriptCreations_;
-    return disk_.Create(name);
   }
-
- private:
   void Arm(const std::string& name, const Fault& fault) {
     switch (fault.kind) {
       case FaultKind::kNone:
