@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run build test asan bench fuzz clean
+.PHONY: run build test asan bench fuzz deb clean
 
 build:
 	@tools/check-deps
@@ -30,9 +30,16 @@ bench:
 	@cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/logwright_bench
 
+# The Debian package of a Release build: build-release/logwright_3.00-1_amd64.deb.
+deb:
+	@tools/check-deps
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	cd build-release && cpack -G DEB
+
 # The whole program under libFuzzer for FUZZ_SECONDS (60 unless set).
 fuzz:
 	fuzz/run.sh
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz build-release

@@ -59,12 +59,17 @@ void ShowTitleScreen(Pc& pc, WindowStack& windows) {
   console.Color(28);
   console.PrintLine("Hit a Key.");
 
-  // The PC redrew the clock flat out; here each drawing waits a little for
-  // the key instead, which still shows every new second at once.
+  // The PC redrew the clock flat out; here each drawing waits for the key
+  // until the next second begins, which shows every new second at once and
+  // leaves the processor alone in between. The wait is asked for before the
+  // clock is read: a second that turns in between costs one more look, never
+  // a late second.
   if (!pc.KeyWaiting()) {
+    std::chrono::milliseconds untilNextSecond;
     do {
+      untilNextSecond = pc.UntilNextSecond();
       DrawClockLine(pc);
-    } while (!pc.WaitForKey(std::chrono::milliseconds(50)));
+    } while (!pc.WaitForKey(untilNextSecond));
   }
 
   // The prompt goes from right to left; the waiting key stays queued.

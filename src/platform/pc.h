@@ -37,6 +37,7 @@ class Pc {
   void Show();
 
   DateTime Now() { return host_.Now(); }
+  std::chrono::milliseconds UntilNextSecond() { return host_.UntilNextSecond(); }
   void Tone(int hz, int ticks) { host_.Tone(hz, ticks); }
   FileSystem& Files() { return host_.Files(); }
   Host& host() { return host_; }

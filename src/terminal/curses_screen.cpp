@@ -1,6 +1,10 @@
 #include "terminal/curses_screen.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -56,7 +60,7 @@ chtype LineDrawing(int code) {
 
 }  // namespace
 
-CursesScreen::CursesScreen(SCREEN* screen, bool utf8) : screen_(screen), utf8_(utf8) {
+CursesScreen::CursesScreen(SCREEN* screen, bool utf8, bool colour) : screen_(screen), utf8_(utf8) {
   set_term(screen_);
   cbreak();
   noecho();
@@ -65,7 +69,7 @@ CursesScreen::CursesScreen(SCREEN* screen, bool utf8) : screen_(screen), utf8_(u
   // The keys are read straight from standard input; ncurses must neither
   // read them nor cut a refresh short because some are waiting.
   typeahead(-1);
-  if (has_colors() && start_color() == OK) {
+  if (colour && has_colors() && start_color() == OK) {
     colors_ = COLORS;
     pairs_ = ColorPairs(COLOR_PAIRS);
   }
@@ -179,6 +183,22 @@ void CursesScreen::Restore() {
 
 void CursesScreen::Beep() {
   beep();
+}
+
+void CursesScreen::ConsoleTone(int hz, int milliseconds) {
+  // The console takes pitch and length when the bell rings, and the sound
+  // plays on after the defaults are back. Everything curses has to send goes
+  // first, then the whole tone in one write, so nothing comes between.
+  refresh();
+  std::fflush(stdout);
+  std::string tone = "\x1b[10;" + std::to_string(hz) + "]\x1b[11;" + std::to_string(milliseconds) +
+                     "]\a\x1b[10]\x1b[11]";
+  for (std::string_view left = tone; !left.empty();) {
+    ssize_t n = ::write(STDOUT_FILENO, left.data(), left.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a terminal that takes no output has no speaker either
+    left.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 void CursesScreen::Leave() {

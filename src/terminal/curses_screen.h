@@ -17,8 +17,9 @@ namespace lw {
 // cells that changed since; ncurses then sends the least output it can.
 class CursesScreen {
  public:
-  // `screen` comes from newterm; this object ends it.
-  CursesScreen(SCREEN* screen, bool utf8);
+  // `screen` comes from newterm; this object ends it. Without `colour` the
+  // screen is drawn as on a terminal that has none, whatever this one has.
+  CursesScreen(SCREEN* screen, bool utf8, bool colour = true);
   ~CursesScreen();
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;
@@ -37,6 +38,9 @@ class CursesScreen {
   // contents may have been changed meanwhile.
   void Restore();
   void Beep();
+  // The Linux console's bell at a pitch and for a length of its own; the
+  // console's defaults are set again at once, for the bells of other programs.
+  void ConsoleTone(int hz, int milliseconds);
   // Out of curses mode with the terminal as the shell had it. The next Show
   // comes back.
   void Leave();

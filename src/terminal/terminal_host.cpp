@@ -32,6 +32,13 @@ void RefuseIfSmall(int rows, int cols) {
                         std::to_string(rows) + "; it must be at least 80 x 25");
 }
 
+// NO_COLOR set and not empty asks for no colour: the screen is then drawn as
+// on a monochrome terminal, with bold and reverse video.
+bool ColourRefused() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor != nullptr && noColor[0] != '\0';
+}
+
 std::string Capability(const char* name) {
   const char* text = tigetstr(name);
   return text != nullptr && text != reinterpret_cast<const char*>(-1) ? text : "";
@@ -72,7 +79,9 @@ TerminalHost::TerminalHost() {
   if (screen == nullptr) {
     throw TerminalRefused("logwright: unknown terminal type \"" + termName + "\" (TERM)");
   }
-  screen_.emplace(screen, utf8_);
+  screen_.emplace(screen, utf8_, !ColourRefused());
+  // The console's own entries: linux, linux-16color, linux-m and the like.
+  linuxConsole_ = termName == "linux" || termName.starts_with("linux-");
   if (Capability("cup").empty()) {
     throw TerminalRefused("logwright: the terminal type \"" + termName +
                           "\" cannot move the cursor");
@@ -115,21 +124,39 @@ void TerminalHost::Pace(std::chrono::nanoseconds duration) {
   Show();
 }
 
+// Read from the same clock as UntilNextSecond: time() may lag it by a
+// kernel tick, and the title clock would then wake just before its second.
 DateTime TerminalHost::Now() {
-  std::time_t now = std::time(nullptr);
+  timespec precise{};
+  clock_gettime(CLOCK_REALTIME, &precise);
+  std::time_t now = precise.tv_sec;
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-// The terminal has one sound, the bell, and no pitch: a tune rings it once at
-// its start and keeps its length in silence.
-void TerminalHost::Tone(int /*hz*/, int ticks) {
+std::chrono::milliseconds TerminalHost::UntilNextSecond() {
+  timespec precise{};
+  clock_gettime(CLOCK_REALTIME, &precise);
+  // Rounded up and a millisecond more, so that the wait ends inside the new
+  // second even if the steady clock of the wait runs a shade apart.
+  return std::chrono::milliseconds((999'999'999 - precise.tv_nsec) / 1'000'000 + 2);
+}
+
+// The Linux console's bell takes a pitch and a length, so there each tone is
+// played as it is. Any other terminal has one sound, the bell, and no pitch:
+// a tune rings it once at its start and keeps its length in silence.
+void TerminalHost::Tone(int hz, int ticks) {
   Show();
   Clock::time_point start = Clock::now();
-  if (!lastToneEnd_ || start - *lastToneEnd_ > kToneRunGap) screen_->Beep();
   auto length = std::chrono::duration<double>(ticks / kTicksPerSecond);
+  if (linuxConsole_) {
+    screen_->ConsoleTone(
+        hz, static_cast<int>(std::chrono::round<std::chrono::milliseconds>(length).count()));
+  } else if (!lastToneEnd_ || start - *lastToneEnd_ > kToneRunGap) {
+    screen_->Beep();
+  }
   Pump(start + std::chrono::duration_cast<Clock::duration>(length), false);
   lastToneEnd_ = Clock::now();
 }

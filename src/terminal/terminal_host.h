@@ -36,6 +36,7 @@ class TerminalHost : public Host {
   void Wait(std::chrono::nanoseconds duration) override;
   void Pace(std::chrono::nanoseconds duration) override;
   DateTime Now() override;
+  std::chrono::milliseconds UntilNextSecond() override;
   void Tone(int hz, int ticks) override;
   FileSystem& Files() override { return files_; }
   // Sends the cells changed since the last showing; nothing while the
@@ -63,6 +64,7 @@ class TerminalHost : public Host {
   [[noreturn]] void EndBy(int signal);
 
   bool utf8_ = false;
+  bool linuxConsole_ = false;
   std::optional<SignalPipe> signals_;
   std::optional<CursesScreen> screen_;
   KeyDecoder decoder_;

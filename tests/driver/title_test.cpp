@@ -99,5 +99,34 @@ TEST(TitleScreen, ClockShowsEachNewSecondAtOnceAndTheDateChangesAtMidnight) {
   EXPECT_EQ(host.KeysLeft(), 1u);
 }
 
+TEST(TitleScreen, ClockWakesOnlyWhenItsSecondTurns) {
+  VirtualHost host;
+  host.PressAt(10s + 400ms, 'x');
+  Pc pc(host);
+  WindowStack windows;
+  std::vector<std::chrono::nanoseconds> wakes;  // each key test after the first look
+  std::vector<std::string> shown;               // the time on row 1 at each of them
+  host.onKeyTest = [&](const Video& video, std::chrono::milliseconds) {
+    wakes.push_back(host.Elapsed());
+    shown.push_back(TextAt(video, 1, 35, 8));
+  };
+  ShowTitleScreen(pc, windows);
+
+  // The first look for a key, the first drawing once the title window has
+  // opened, then one wake at the start of each second: 17:05:09 to 17:05:19.
+  ASSERT_EQ(wakes.size(), 12u);
+  EXPECT_EQ(shown[0], std::string(8, ' '));
+  EXPECT_LT(wakes[1], 1s);
+  for (size_t i = 1; i < wakes.size(); ++i) {
+    EXPECT_EQ(shown[i], (i < 2 ? "17:05:0" : "17:05:") + std::to_string(8 + i)) << "wake " << i;
+    if (i < 2) continue;
+    auto second = std::chrono::seconds(i - 1);
+    EXPECT_GE(wakes[i], second) << "wake " << i;
+    EXPECT_LE(wakes[i], second + 2ms) << "wake " << i;
+  }
+  EXPECT_EQ(host.Elapsed(), 10s + 400ms + 1300ms);
+  EXPECT_EQ(host.KeysLeft(), 1u);
+}
+
 }  // namespace
 }  // namespace lw

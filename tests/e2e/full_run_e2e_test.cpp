@@ -87,7 +87,7 @@ TEST(FullRunE2e, MissingDirectoryReportsTheErrorAndReturnsToTheTitle) {
   QuitFromTitle(run);
 }
 
-TEST(FullRunE2e, TitleScreenIdlesBelowOnePercentOfACore) {
+TEST(FullRunE2e, TitleScreenIdlesBelowHalfAPercentOfACore) {
   test::TempDir work;
   TmuxRun run(work.path());
   ASSERT_TRUE(run.WaitForText(kTitleText, kPastBanner)) << run.Screen();
@@ -110,7 +110,9 @@ TEST(FullRunE2e, TitleScreenIdlesBelowOnePercentOfACore) {
             << " s)\nmeasured as: awk '{print $14+$15}' /proc/" << pid
             << "/stat; sleep 5; awk '{print $14+$15}' /proc/" << pid << "/stat\n";
   RecordProperty("idle_cpu_percent", std::to_string(percent));
-  EXPECT_LT(percent, 1.0);
+  // The clock wakes once a second, which costs well under one clock tick in
+  // these five seconds; the bound leaves two ticks for a loaded machine.
+  EXPECT_LT(percent, 0.5);
 
   QuitFromTitle(run);
 }

@@ -166,6 +166,8 @@ TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
 
   std::string ctl = control_.path().string();
   std::string input = launch.input.empty() ? "" : " < " + Quote(launch.input);
+  std::string environment;
+  for (const std::string& setting : launch.environment) environment += " " + Quote(setting);
   std::ofstream wrapper(control_.File("run.sh"));
   wrapper << "ctl=" << Quote(ctl) << "\n"
           << "cd " << Quote(workDir.string())
@@ -173,7 +175,8 @@ TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
           // Ctrl-C is for the program; a trap (not an ignore) leaves it the default.
           << "trap : INT QUIT\n"
           << "stty -g > \"$ctl/stty.before\"\n"
-          << "env -u LC_ALL LANG=" << Quote(launch.lang) << " TERM=" << Quote(launch.term)
+          << "env -u LC_ALL -u NO_COLOR LANG=" << Quote(launch.lang)
+          << " TERM=" << Quote(launch.term) << environment
           << " sh -c 'echo $$ > \"$0/pid\"; exec \"$1\"' \"$ctl\" " << Quote(LOGWRIGHT_BINARY)
           << input << " 2> \"$ctl/stderr\"\n"
           << "status=$?\n"
@@ -281,6 +284,10 @@ TmuxRun::Cursor TmuxRun::CursorNow() {
   ++cursor.row;
   ++cursor.col;
   return cursor;
+}
+
+void TmuxRun::RecordOutput(const std::filesystem::path& file) {
+  Tmux({"pipe-pane", "-O", "-t", "lw", "cat >> " + Quote(file.string())});
 }
 
 std::chrono::milliseconds TmuxRun::CpuTime() {

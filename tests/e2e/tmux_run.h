@@ -31,6 +31,10 @@ struct Launch {
   // start it. Only then may the program stop itself: the kernel does not let
   // a process group without a job-control shell above it stop on SIGTSTP.
   bool fromShell = false;
+  // More of the program's environment, as NAME=value. NO_COLOR from the
+  // tests' own environment is never passed on: the screens' colours are
+  // what most tests check.
+  std::vector<std::string> environment;
 };
 
 // The built logwright running in a tmux pane of its own, on a tmux server of
@@ -85,6 +89,10 @@ class TmuxRun {
     bool visible = false;
   };
   Cursor CursorNow();
+  // From now on every byte the program writes to the pane is copied to
+  // `file`, as it comes, before the terminal interprets it.
+  void RecordOutput(const std::filesystem::path& file);
+
   // The processor time (user and system) the program has used so far.
   std::chrono::milliseconds CpuTime();
 

@@ -215,6 +215,12 @@ DateTime VirtualHost::Now() {
           static_cast<int>(clock.seconds().count())};
 }
 
+// The virtual clock starts on a whole second.
+milliseconds VirtualHost::UntilNextSecond() {
+  nanoseconds left = seconds(1) - now_ % seconds(1);
+  return std::chrono::ceil<milliseconds>(left);
+}
+
 void VirtualHost::Tone(int hz, int ticks) {
   auto duration =
       std::chrono::duration_cast<nanoseconds>(std::chrono::duration<double>(ticks / 18.2));

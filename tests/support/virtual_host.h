@@ -131,6 +131,7 @@ class VirtualHost : public Host {
   void Pace(nanoseconds duration) override;
   void Show() override { ++shows; }
   DateTime Now() override;
+  milliseconds UntilNextSecond() override;
   void Tone(int hz, int ticks) override;
   FileSystem& Files() override { return files; }
 
