@@ -1,5 +1,8 @@
 #include "terminal/curses_screen.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <string>
@@ -61,6 +64,15 @@ CursesScreen::CursesScreen(SCREEN* screen, bool utf8) : screen_(screen), utf8_(u
   cbreak();
   noecho();
   nonl();
+  // With flow control on, Ctrl-S stops every output (the clock with it) and
+  // the program looks dead; the PC had no such key. endwin puts the shell's
+  // flow control back with its other modes.
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
   intrflush(stdscr, FALSE);
   // The keys are read straight from standard input; ncurses must neither
   // read them nor cut a refresh short because some are waiting.

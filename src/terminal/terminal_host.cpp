@@ -231,6 +231,7 @@ void TerminalHost::TakeNewSize() {
 }
 
 void TerminalHost::EndBy(int signal) {
+  SignalPipe::LetOutputFlow();  // or the restoring writes could wait for ever
   Close(false);
   SignalPipe::DieBy(signal);
 }
