@@ -147,6 +147,7 @@ void CursesScreen::DrawCell(int index, uint16_t cell) {
 }
 
 void CursesScreen::ShowCursor(const Console& console) {
+  cursorRow_ = std::clamp(console.row(), 1, Video::kRows);
   bool visible = console.cursorVisible;
   if (visible) {
     leaveok(stdscr, FALSE);
