@@ -77,6 +77,8 @@ void WriteBounded(const char* data, size_t length) {
 }
 
 void StartWatchdog() {
+  static_assert(SignalPipe::kEndingGrace < std::chrono::seconds(1),
+                "an ending signal ends the program within a second");
   if (!handlerState.haveWatchdog.load()) return;
   itimerspec when{};
   when.it_value.tv_nsec =
