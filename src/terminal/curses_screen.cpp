@@ -1,5 +1,6 @@
 #include "terminal/curses_screen.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,15 @@ CursesScreen::CursesScreen(SCREEN* screen, bool utf8, bool colour) : screen_(scr
   cbreak();
   noecho();
   nonl();
+  // With flow control on, Ctrl-S stops every output (the clock with it) and
+  // the program looks dead; the PC had no such key. endwin puts the shell's
+  // flow control back with its other modes.
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
   intrflush(stdscr, FALSE);
   // The keys are read straight from standard input; ncurses must neither
   // read them nor cut a refresh short because some are waiting.
@@ -139,6 +149,7 @@ void CursesScreen::DrawCell(int index, uint16_t cell) {
 }
 
 void CursesScreen::ShowCursor(const Console& console) {
+  cursorRow_ = std::clamp(console.row(), 1, Video::kRows);
   bool visible = console.cursorVisible;
   if (visible) {
     leaveok(stdscr, FALSE);

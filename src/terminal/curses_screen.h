@@ -47,6 +47,8 @@ class CursesScreen {
 
   // The frame last sent, cursor aside: what the terminal shows.
   const Video& shown() const { return sent_; }
+  // The row of the program's cursor at the last showing, hidden or not.
+  int cursorRow() const { return cursorRow_; }
   int colors() const { return colors_; }
   bool utf8() const { return utf8_; }
 
@@ -68,6 +70,7 @@ class CursesScreen {
   bool sentValid_ = false;
   bool fits_ = true;
   std::optional<bool> cursorShown_;
+  int cursorRow_ = 1;
 };
 
 }  // namespace lw

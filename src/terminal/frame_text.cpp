@@ -47,4 +47,22 @@ std::string FrameText(const Video& video, const FrameStyle& style) {
   return text;
 }
 
+std::string LastScreenText(const Video& video, const FrameStyle& style, int cursorRow,
+                           std::string_view cursorUp) {
+  // No cell shows as a line feed, so each one in the frame ends a row.
+  std::string frame = FrameText(video, style);
+  frame.pop_back();
+  std::string text;
+  for (char c : frame) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  // The cursor stands on the last row now, still in its last column.
+  int up = Video::kRows - 1 - cursorRow;
+  if (up < 0 || (up > 0 && cursorUp.empty())) return text + "\r\n";
+  text += '\r';
+  for (int i = 0; i < up; ++i) text += cursorUp;
+  return text;
+}
+
 }  // namespace lw

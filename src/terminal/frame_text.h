@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/video.h"
 
@@ -17,5 +18,15 @@ struct FrameStyle {
 // them again wherever the attribute changes and ends by resetting them, so
 // nothing bleeds past the 80th column.
 std::string FrameText(const Video& video, const FrameStyle& style);
+
+// The screen as the program's last output on the terminal: the rows of
+// FrameText with CR LF between them but none after the last, so that a
+// terminal of 25 rows keeps all of them, then back up with `cursorUp` (the
+// terminal's move one row up) to the start of the row below `cursorRow`,
+// where the prompt came back under a DOS program's last output. A cursor on
+// row 25 has the screen move up one row for it. Without `cursorUp` the
+// prompt comes after the screen.
+std::string LastScreenText(const Video& video, const FrameStyle& style, int cursorRow,
+                           std::string_view cursorUp);
 
 }  // namespace lw

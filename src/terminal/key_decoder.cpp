@@ -9,8 +9,11 @@ constexpr unsigned char kEsc = 0x1B;
 void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys) {
   for (char c : bytes) {
     Flush(now, keys);
+    auto byte = static_cast<unsigned char>(c);
+    bool lfOfCrLf = byte == '\n' && afterCr_ && now - lastByte_ < kEscapeDelay;
+    afterCr_ = false;
     lastByte_ = now;
-    Byte(static_cast<unsigned char>(c), keys);
+    if (!lfOfCrLf) Byte(byte, keys);
   }
 }
 
@@ -32,15 +35,12 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
     case State::kEscape:
       if (byte == '[' || byte == 'O') {
         state_ = State::kSequence;
+        csi_ = byte == '[';
         hasParameters_ = false;
-      } else if (byte == kEsc) {
-        // ESC ESC is Alt-Escape, or Alt in front of a sequence (rxvt's Alt-arrows).
-        if (alt_) Emit(kOtherKey, keys);
-        alt_ = true;
-        state_ = State::kEscape;
       } else {
-        alt_ = true;
-        state_ = State::kGround;
+        // Another ESC may begin a sequence of its own, so it goes through
+        // the ground state like any other byte.
+        Emit(kEscape, keys);
         Ground(byte, keys);
       }
       return;
@@ -50,6 +50,11 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
         state_ = State::kLinuxFunction;  // the Linux console's F1-F5: ESC [ [ A
       } else if (byte >= 0x20 && byte <= 0x3F) {
         hasParameters_ = true;  // ESC [ 1 ; 5 D is Ctrl-Left, not Left
+      } else if (byte == 'M' && csi_ && !hasParameters_) {
+        // An X10 mouse report: three raw bytes (button, column, row) follow,
+        // any of which may look like a key.
+        state_ = State::kMouse;
+        remaining_ = 3;
       } else if (byte >= 0x40 && byte <= 0x7E) {
         Emit(byte == 'D' && !hasParameters_ ? kLeftArrow : kOtherKey, keys);
       } else {
@@ -67,9 +72,13 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
       }
       return;
 
+    case State::kMouse:
+      if (--remaining_ == 0) Emit(kOtherKey, keys);
+      return;
+
     case State::kUtf8:
       if (byte >= 0x80 && byte <= 0xBF) {
-        if (--utf8Remaining_ == 0) Emit(kOtherKey, keys);
+        if (--remaining_ == 0) Emit(kOtherKey, keys);
       } else {
         GiveUp(keys);
         Ground(byte, keys);
@@ -81,6 +90,7 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
 void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
   if (byte == '\r' || byte == '\n') {
     Emit(kEnter, keys);
+    afterCr_ = byte == '\r';
   } else if (byte == 8 || byte == 127) {
     Emit(kBackspace, keys);
   } else if (byte == kEsc) {
@@ -90,7 +100,7 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     // A UTF-8 lead byte: its continuation bytes follow, and the whole
     // character is one key the PC keyboard never had.
-    utf8Remaining_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    remaining_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
     state_ = State::kUtf8;
   } else {
     Emit(kOtherKey, keys);
@@ -98,8 +108,7 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
 }
 
 void KeyDecoder::Emit(Key key, std::deque<Key>& keys) {
-  keys.push_back(alt_ ? kOtherKey : key);
-  alt_ = false;
+  keys.push_back(key);
   state_ = State::kGround;
 }
 

@@ -11,17 +11,23 @@ namespace lw {
 
 // Turns the bytes a terminal sends into the PC's keys. Enter, Backspace,
 // Escape, Left Arrow and printable ASCII keep their meaning; every other key
-// or escape sequence (arrows, function keys, Alt-x, a UTF-8 character, other
-// control bytes) becomes exactly one kOtherKey.
+// or escape sequence (arrows, function keys, mouse reports, a UTF-8
+// character, other control bytes) becomes exactly one kOtherKey.
 //
 // A lone Escape cannot be told from the start of a sequence until a moment
 // passes with nothing after it, so the decoder takes the time with every byte
-// and is asked again with Flush when the line stays quiet.
+// and is asked again with Flush when the line stays quiet. The PC program has
+// no Alt keys: Escape followed at once by a byte that cannot go on with a
+// sequence is Escape and then that key, however quickly they came.
+//
+// CR is Enter, and so is a lone LF (Ctrl-J); the LF of a CR LF that arrives
+// in one burst, as pasted text has it, is part of the same Enter.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
   // Long enough for an arrow key split by a slow link, short enough that
-  // Escape still feels immediate.
+  // Escape still feels immediate. Bytes closer together than this are one
+  // burst.
   static constexpr std::chrono::milliseconds kEscapeDelay{100};
 
   // Bytes that arrived at `now`; finished keys go to the back of `keys`.
@@ -33,7 +39,7 @@ class KeyDecoder {
   std::optional<Clock::time_point> Deadline() const;
 
  private:
-  enum class State { kGround, kEscape, kSequence, kLinuxFunction, kUtf8 };
+  enum class State { kGround, kEscape, kSequence, kLinuxFunction, kMouse, kUtf8 };
 
   void Byte(unsigned char byte, std::deque<Key>& keys);
   void Ground(unsigned char byte, std::deque<Key>& keys);
@@ -41,10 +47,12 @@ class KeyDecoder {
   void GiveUp(std::deque<Key>& keys);
 
   State state_ = State::kGround;
-  // ESC before a key makes it Alt-something: one other key, whatever it is.
-  bool alt_ = false;
+  bool csi_ = false;  // the sequence began ESC [ rather than ESC O
   bool hasParameters_ = false;
-  int utf8Remaining_ = 0;
+  // The bytes still to come of a UTF-8 character or of a mouse report.
+  int remaining_ = 0;
+  // The last byte was a CR taken as Enter.
+  bool afterCr_ = false;
   Clock::time_point lastByte_{};
 };
 

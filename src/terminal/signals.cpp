@@ -1,6 +1,8 @@
 #include "terminal/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,37 +15,20 @@ namespace lw {
 
 namespace {
 
-// What the handler needs. A signal handler can reach nothing but statics, so
+// What the handlers need. A signal handler can reach nothing but statics, so
 // this is the one piece of process-wide state; only SignalPipe sets it.
 struct HandlerState {
   std::atomic<int> writeFd{-1};
   std::atomic<int> endingsSeen{0};
+  std::atomic<int> firstEnding{0};
   std::atomic<bool> haveEmergency{false};
+  std::atomic<bool> haveWatchdog{false};
+  timer_t watchdog{};
   termios modes{};
   std::array<char, 256> bytes{};
   size_t length = 0;
 };
 constinit HandlerState handlerState;
-
-void Record(int signal) {
-  int savedErrno = errno;
-  if (SignalPipe::Ends(signal) && handlerState.endingsSeen.fetch_add(1) >= 1 &&
-      handlerState.haveEmergency.load()) {
-    // Only async-signal-safe calls from here on. The signal is blocked while
-    // this handler runs, so with the default action back it ends the process
-    // the moment the handler returns.
-    ssize_t ignored = write(STDOUT_FILENO, handlerState.bytes.data(), handlerState.length);
-    (void)ignored;
-    tcsetattr(STDIN_FILENO, TCSANOW, &handlerState.modes);
-    ::signal(signal, SIG_DFL);
-    raise(signal);
-  } else {
-    auto byte = static_cast<unsigned char>(signal);
-    ssize_t ignored = write(handlerState.writeFd.load(), &byte, 1);
-    (void)ignored;
-  }
-  errno = savedErrno;
-}
 
 void Unblock(int signal) {
   sigset_t set;
@@ -52,7 +37,88 @@ void Unblock(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// Only async-signal-safe calls from here to the end of the handlers.
+
+// A terminal that takes nothing (its output stopped, its window frozen) may
+// hold a write for ever; this one gives it a few moments, then drops what the
+// terminal has not taken yet to make room for the rest.
+void WriteBounded(const char* data, size_t length) {
+  int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags != -1) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  size_t done = 0;
+  for (int tries = 0; done < length && tries < 10; ++tries) {
+    ssize_t n = write(STDOUT_FILENO, data + done, length - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    poll(&out, 1, 10);
+  }
+  if (done < length) {
+    tcflush(STDOUT_FILENO, TCOFLUSH);
+    ssize_t ignored = write(STDOUT_FILENO, data + done, length - done);
+    (void)ignored;
+  }
+  if (flags != -1) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+[[noreturn]] void EmergencyEnd(int signal) {
+  if (handlerState.haveEmergency.load()) {
+    SignalPipe::LetOutputFlow();
+    WriteBounded(handlerState.bytes.data(), handlerState.length);
+    tcsetattr(STDIN_FILENO, TCSANOW, &handlerState.modes);
+  }
+  ::signal(signal, SIG_DFL);
+  Unblock(signal);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+void StartWatchdog() {
+  static_assert(SignalPipe::kEndingGrace < std::chrono::seconds(1),
+                "an ending signal ends the program within a second");
+  if (!handlerState.haveWatchdog.load()) return;
+  itimerspec when{};
+  when.it_value.tv_nsec =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(SignalPipe::kEndingGrace).count();
+  timer_settime(handlerState.watchdog, 0, &when, nullptr);
+}
+
+void Record(int signal) {
+  int savedErrno = errno;
+  if (SignalPipe::Ends(signal)) {
+    int seen = handlerState.endingsSeen.fetch_add(1);
+    if (seen >= 1 && handlerState.haveEmergency.load()) EmergencyEnd(signal);
+    if (seen == 0) {
+      handlerState.firstEnding = signal;
+      StartWatchdog();
+    }
+  }
+  auto byte = static_cast<unsigned char>(signal);
+  ssize_t ignored = write(handlerState.writeFd.load(), &byte, 1);
+  (void)ignored;
+  errno = savedErrno;
+}
+
+void WatchdogExpired(int /*alarm*/) {
+  EmergencyEnd(handlerState.firstEnding.load());
+}
+
 }  // namespace
+
+void SignalPipe::LetOutputFlow() {
+  // The terminal driver lets output stopped by Ctrl-S go on when flow
+  // control is switched off; switching it back on later does not stop it
+  // again. TCOON undoes a stop by tcflow.
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+  }
+  tcflow(STDOUT_FILENO, TCOON);
+}
 
 bool SignalPipe::Ends(int signal) {
   return signal == SIGINT || signal == SIGQUIT || signal == SIGTERM || signal == SIGHUP;
@@ -69,6 +135,17 @@ SignalPipe::SignalPipe() {
   }
   handlerState.writeFd = writeFd_;
   handlerState.endingsSeen = 0;
+  handlerState.firstEnding = 0;
+  sigevent alarm{};
+  alarm.sigev_notify = SIGEV_SIGNAL;
+  alarm.sigev_signo = SIGALRM;
+  if (timer_create(CLOCK_MONOTONIC, &alarm, &handlerState.watchdog) == 0) {
+    struct sigaction action {};
+    action.sa_handler = WatchdogExpired;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previousAlarm_);
+    handlerState.haveWatchdog = true;
+  }
   for (size_t i = 0; i < kSignals.size(); ++i) {
     sigaction(kSignals[i], nullptr, &previous_[i]);
     // What the caller has us ignore (nohup, a background job) stays ignored.
@@ -98,7 +175,21 @@ void SignalPipe::Uninstall() {
   if (!installed_) return;
   installed_ = false;
   handlerState.haveEmergency = false;
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  if (handlerState.haveWatchdog.exchange(false)) {
+    timer_delete(handlerState.watchdog);
+    // Ignoring drops a watchdog signal already on its way, which the
+    // default action would otherwise turn into the end of the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGALRM, &ignore, nullptr);
+    sigaction(SIGALRM, &previousAlarm_, nullptr);
+  }
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 std::vector<int> SignalPipe::Take() {

@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,16 @@ namespace lw {
 // Their handlers only record them in a pipe that the key wait also watches;
 // the program acts on them at its next blocking point, where it can restore
 // the terminal properly.
+//
+// An ending signal must end the program even where it cannot get to that
+// point, such as a write held up by a terminal whose output was stopped: the
+// first one also starts a watchdog, and should the program still be there
+// after kEndingGrace, the watchdog restores the terminal as the second
+// ending signal would and ends the process by the first.
 class SignalPipe {
  public:
+  static constexpr std::chrono::milliseconds kEndingGrace{250};
+
   SignalPipe();
   ~SignalPipe();
   SignalPipe(const SignalPipe&) = delete;
@@ -28,8 +37,9 @@ class SignalPipe {
 
   // Should a second ending signal come before the program has acted on the
   // first (it is stuck between blocking points), the handler itself puts the
-  // terminal back: it writes `bytes` to standard output, sets `modes` on
-  // standard input and ends the process.
+  // terminal back: it lets stopped output flow again, writes `bytes` to
+  // standard output without ever waiting long for the terminal, sets `modes`
+  // on standard input and ends the process.
   void SetEmergencyRestore(const termios& modes, std::string_view bytes);
 
   // Back to the handlers there were before.
@@ -42,6 +52,10 @@ class SignalPipe {
   [[noreturn]] static void DieBy(int signal);
 
   static bool Ends(int signal);
+  // Output stopped by Ctrl-S (flow control turned on behind the program's
+  // back) holds every write to the terminal; this lets it flow again, as the
+  // shell had it. Safe in a signal handler.
+  static void LetOutputFlow();
 
  private:
   static constexpr std::array<int, 7> kSignals = {SIGINT,   SIGQUIT, SIGTERM, SIGHUP,
@@ -52,6 +66,7 @@ class SignalPipe {
   int writeFd_ = -1;
   bool installed_ = false;
   std::array<struct sigaction, kSignals.size()> previous_{};
+  struct sigaction previousAlarm_ {};
 };
 
 }  // namespace lw

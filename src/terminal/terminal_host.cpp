@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -26,10 +27,9 @@ namespace {
 constexpr std::chrono::milliseconds kToneRunGap{500};
 constexpr double kTicksPerSecond = 18.2;
 
-void RefuseIfSmall(int rows, int cols) {
-  if (rows >= Video::kRows && cols >= Video::kCols) return;
-  throw TerminalRefused("logwright: the terminal is " + std::to_string(cols) + " x " +
-                        std::to_string(rows) + "; it must be at least 80 x 25");
+std::string TooSmall(int rows, int cols) {
+  return "logwright: the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+         "; it must be at least 80 x 25";
 }
 
 // NO_COLOR set and not empty asks for no colour: the screen is then drawn as
@@ -52,11 +52,6 @@ TerminalHost::TerminalHost() {
   if (!isatty(STDIN_FILENO)) throw TerminalRefused("logwright: standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) {
     throw TerminalRefused("logwright: standard output is not a terminal");
-  }
-  // Measured before curses starts, so that a refusal leaves the screen untouched.
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    RefuseIfSmall(size.ws_row, size.ws_col);
   }
   termios shellModes{};
   tcgetattr(STDIN_FILENO, &shellModes);
@@ -86,9 +81,9 @@ TerminalHost::TerminalHost() {
     throw TerminalRefused("logwright: the terminal type \"" + termName +
                           "\" cannot move the cursor");
   }
-  RefuseIfSmall(LINES, COLS);
   signals_->SetEmergencyRestore(shellModes,
                                 Capability("sgr0") + Capability("cnorm") + Capability("rmcup"));
+  AwaitRoom();
 }
 
 TerminalHost::~TerminalHost() {
@@ -167,7 +162,8 @@ void TerminalHost::Close(bool keepLastScreen) {
   // The program's screen memory may be gone by now; the frame last sent is
   // what the user saw.
   if (keepLastScreen) {
-    std::string text = "\r" + FrameText(screen_->shown(), {utf8_, true, screen_->colors()});
+    std::string text = "\r" + LastScreenText(screen_->shown(), {utf8_, true, screen_->colors()},
+                                             screen_->cursorRow(), Capability("cuu1"));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
@@ -225,6 +221,7 @@ void TerminalHost::ReadInput() {
 }
 
 void TerminalHost::Answer(int signal) {
+  if (signal == SIGINT && awaitingRoom_) GiveUpWaiting();
   if (SignalPipe::Ends(signal)) EndBy(signal);
   if (signal == SIGTSTP) Suspend();
   if (signal == SIGTSTP || signal == SIGCONT) screen_->Restore();
@@ -257,7 +254,31 @@ void TerminalHost::TakeNewSize() {
   Show();
 }
 
+// Most terminals open at 80 x 24. Rather than refuse, the program shows the
+// notice that a terminal made too small gets and starts once it is large
+// enough; Escape and Ctrl-C give up, since the program has not begun.
+void TerminalHost::AwaitRoom() {
+  if (LINES >= Video::kRows && COLS >= Video::kCols) return;
+  awaitingRoom_ = true;
+  screen_->Resize(LINES, COLS);
+  while (!screen_->fits()) {
+    PollOnce(Clock::time_point::max());
+    bool escape = std::find(keys_.begin(), keys_.end(), kEscape) != keys_.end();
+    // Typed at the notice, not at the program.
+    keys_.clear();
+    if (escape) GiveUpWaiting();
+  }
+  awaitingRoom_ = false;
+}
+
+void TerminalHost::GiveUpWaiting() {
+  std::string why = TooSmall(LINES, COLS);
+  Close(false);
+  throw TerminalRefused(why);
+}
+
 void TerminalHost::EndBy(int signal) {
+  SignalPipe::LetOutputFlow();  // or the restoring writes could wait for ever
   Close(false);
   SignalPipe::DieBy(signal);
 }

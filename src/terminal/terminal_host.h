@@ -23,8 +23,9 @@ struct TerminalRefused : std::runtime_error {
 class TerminalHost : public Host {
  public:
   // Takes over the terminal, or throws TerminalRefused when standard input or
-  // output is not a terminal, the terminal type is unknown or the terminal is
-  // smaller than 80 x 25.
+  // output is not a terminal or the terminal type is unknown. A terminal
+  // smaller than 80 x 25 is asked to grow, and the program starts once it
+  // has; Escape or Ctrl-C there gives up, with a TerminalRefused that says so.
   TerminalHost();
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -61,10 +62,13 @@ class TerminalHost : public Host {
   // Ctrl-Z: the terminal as the shell had it, and stopped until continued.
   void Suspend();
   void TakeNewSize();
+  void AwaitRoom();
+  [[noreturn]] void GiveUpWaiting();
   [[noreturn]] void EndBy(int signal);
 
   bool utf8_ = false;
   bool linuxConsole_ = false;
+  bool awaitingRoom_ = false;
   std::optional<SignalPipe> signals_;
   std::optional<CursesScreen> screen_;
   KeyDecoder decoder_;

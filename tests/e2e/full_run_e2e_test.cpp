@@ -45,15 +45,21 @@ TEST(FullRunE2e, NormalRunEndsOnTheSummaryWhichStaysOnTheTerminal) {
   EXPECT_NE(script.find("\r\nsend \"ANN BELL |\"\r\n"), std::string::npos) << script;
   EXPECT_TRUE(script.ends_with("stop\r\n \r\nfailed:\r\nmessage \"Logon Failed\"\r\n")) << script;
 
+  const std::vector<std::string> summary = run.Rows();
   run.Type("z");
   EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
   EXPECT_EQ(run.Stderr(), "");
-  // The summary stays above the shell, as it stayed on the PC's screen.
-  std::string screen = run.Screen();
-  EXPECT_NE(screen.find("Script File Name: FULLRUN.SCR"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Press Any Key to Continue."), std::string::npos) << screen;
-  EXPECT_NE(screen.find("EXIT:0"), std::string::npos) << screen;
+  // The summary stays on the terminal, every row where it was, title bar
+  // included; the shell's prompt comes back under the row of the program's
+  // cursor (row 16, after "Press Any Key to Continue."), as on the PC.
+  ASSERT_TRUE(run.WaitForText("EXIT:0")) << run.Screen();
+  const std::vector<std::string> after = run.Rows();
+  ASSERT_EQ(after.size(), 25u) << run.Screen();
+  for (size_t row = 0; row < 16; ++row) {
+    EXPECT_EQ(after[row], summary[row]) << "row " << row + 1;
+  }
+  EXPECT_EQ(Trimmed(after[16]), "EXIT:0") << run.Screen();
 }
 
 TEST(FullRunE2e, MissingDirectoryReportsTheErrorAndReturnsToTheTitle) {

@@ -1,11 +1,13 @@
 // The built program when the terminal works against it: shrunk below 80 x 25
-// in the middle of a question, ended by a signal at a prompt, and run in a
-// locale that has no UTF-8.
+// in the middle of a question, ended by a signal at a prompt, its output
+// stopped by flow control, and run in a locale that has no UTF-8.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <termios.h>
 
 #include <optional>
+#include <thread>
 
 #include "e2e/run_steps.h"
 #include "support/temp_dir.h"
@@ -72,6 +74,53 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalE2e,
                                            EndingSignal{SIGTERM, "SIGTERM"},
                                            EndingSignal{SIGHUP, "SIGHUP"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The input flags of `stty -g`: its first field, in hexadecimal.
+tcflag_t InputFlags(const std::string& sttyG) {
+  return static_cast<tcflag_t>(std::stoul(sttyG.substr(0, sttyG.find(':')), nullptr, 16));
+}
+
+TEST(HostileTerminalE2e, CtrlSIsAKeyLikeAnyOtherAndTheOutputGoesOn) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText("Current System Time: ", kPastBanner)) << run.Screen();
+  ASSERT_NE(InputFlags(run.SttyBefore()) & IXON, 0u) << run.SttyBefore();
+  EXPECT_EQ(InputFlags(run.SttyNow()) & IXON, 0u) << run.SttyNow();
+
+  // Flow control would take Ctrl-S for itself and stop the output; as a key
+  // it ends the title screen.
+  run.Press("C-s");
+  ASSERT_TRUE(run.WaitForText(kNamePrompt)) << run.Screen();
+
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitForExit(1s), 128 + SIGTERM) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+}
+
+TEST(HostileTerminalE2e, OutputStoppedByFlowControlFromOutsideStillEndsWithinASecond) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText("Current System Time: ", kPastBanner)) << run.Screen();
+  // Someone turns flow control back on and presses Ctrl-S: the clock's next
+  // write waits for an output that never comes back.
+  run.SetStty({"ixon"});
+  run.Press("C-s");
+  const std::string frozen = run.Screen();
+  std::this_thread::sleep_for(1500ms);  // more than a tick of the clock
+  ASSERT_EQ(run.Screen(), frozen) << "the output was not stopped";
+
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitForExit(1s), 128 + SIGTERM) << run.Screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  // The output flows again for the shell.
+  EXPECT_TRUE(run.WaitForText("EXIT:143", 2s)) << run.Screen();
+}
 
 // One environment variable set for as long as the object lives.
 class ScopedEnv {

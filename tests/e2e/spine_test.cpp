@@ -180,6 +180,47 @@ TEST(Spine, TooSmallWhileRunningSaysSoThenShowsTheScreenAgain) {
   EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
 }
 
+// Most terminals open at 80 x 24.
+TEST(Spine, TooSmallAtStartAsksForRoomAndStartsOnceThereIs) {
+  test::TempDir work;
+  Launch launch;
+  launch.rows = 24;
+  TmuxRun run(work.path(), launch);
+  ASSERT_TRUE(run.WaitForText("Please enlarge the terminal to 80 x 25 (now 80 x 24)."))
+      << run.Screen();
+  run.Resize(70, 20);
+  ASSERT_TRUE(run.WaitForText("Please enlarge the terminal to 80 x 25 (now 70 x 20)."))
+      << run.Screen();
+  run.Resize(80, 25);
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  EXPECT_EQ(run.Screen().find("Please enlarge"), std::string::npos) << run.Screen();
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Press ESCape to Quit")) << run.Screen();
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  EXPECT_EQ(run.Stderr(), "");
+}
+
+TEST(Spine, EscapeOrCtrlCWhileTooSmallAtStartGiveUpWithStatus1) {
+  for (const char* key : {"Escape", "C-c"}) {
+    SCOPED_TRACE(key);
+    test::TempDir work;
+    Launch launch;
+    launch.rows = 24;
+    TmuxRun run(work.path(), launch);
+    ASSERT_TRUE(run.WaitForText("Please enlarge the terminal")) << run.Screen();
+    // Keys other than these are not for the program yet.
+    run.Type("x");
+    run.Press("Up");
+    run.Press(key);
+    EXPECT_EQ(run.WaitForExit(), 1) << run.Screen();
+    EXPECT_EQ(run.Stderr(), "logwright: the terminal is 80 x 24; it must be at least 80 x 25\n");
+    EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+    EXPECT_EQ(run.Screen().find("Please enlarge"), std::string::npos) << run.Screen();
+  }
+}
+
 TEST(Spine, PlainLocaleStillShowsFramesWithoutMojibake) {
   test::TempDir work;
   Launch launch;
@@ -225,13 +266,9 @@ TEST(Spine, RefusesToStartWithOneLineAndStatus1) {
   noTerminal.input = "/dev/null";
   Launch unknownTerm;
   unknownTerm.term = "nosuchterm";
-  Launch small;
-  small.cols = 70;
-  small.rows = 20;
   const Case cases[] = {
       {"stdin not a terminal", noTerminal, "logwright: standard input is not a terminal\n"},
       {"unknown TERM", unknownTerm, "logwright: unknown terminal type \"nosuchterm\" (TERM)\n"},
-      {"70 x 20", small, "logwright: the terminal is 70 x 20; it must be at least 80 x 25\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -266,10 +266,20 @@ bool TmuxRun::WaitUntilStopped(bool stopped, std::chrono::milliseconds limit) {
   });
 }
 
-std::string TmuxRun::SttyNow() {
+std::string TmuxRun::PaneTty() {
   std::string tty = Tmux({"display-message", "-p", "-t", "lw", "#{pane_tty}"});
   while (!tty.empty() && tty.back() == '\n') tty.pop_back();
-  return RunCommand({"stty", "-g", "-F", tty}).output;
+  return tty;
+}
+
+std::string TmuxRun::SttyNow() {
+  return RunCommand({"stty", "-g", "-F", PaneTty()}).output;
+}
+
+void TmuxRun::SetStty(const std::vector<std::string>& settings) {
+  std::vector<std::string> argv = {"stty", "-F", PaneTty()};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  RunCommand(argv);
 }
 
 void TmuxRun::Resize(int cols, int rows) {

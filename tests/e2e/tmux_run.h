@@ -76,6 +76,9 @@ class TmuxRun {
   std::string SttyBefore() const { return ReadControl("stty.before"); }
   std::string SttyAfter() const { return ReadControl("stty.after"); }
   std::string SttyNow();
+  // Changes the pane's terminal modes from outside, behind the program's
+  // back: `stty` with these settings.
+  void SetStty(const std::vector<std::string>& settings);
   std::string Stderr() const { return ReadControl("stderr"); }
   // How many times the terminal bell has rung in the pane.
   int Bells() const;
@@ -98,6 +101,7 @@ class TmuxRun {
 
  private:
   std::string Tmux(std::vector<std::string> args);
+  std::string PaneTty();
   std::string ReadControl(const std::string& name) const;
 
   test::TempDir control_;

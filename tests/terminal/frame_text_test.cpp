@@ -15,6 +15,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 // The top of the file-name box: blue lines around a yellow title.
 Video BoxTop() {
   Video video;
@@ -64,6 +70,33 @@ TEST(FrameText, ColoursAreSetWhereTheyChangeAndResetAtEachLineEnd) {
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[0], c.row1) << c.colors << " colours";
     EXPECT_EQ(lines[1].substr(0, c.row2Start.size()), c.row2Start) << c.colors << " colours";
+  }
+}
+
+// Printed on a terminal of 25 rows, 25 rows with a line break after each
+// would push row 1 off the top.
+TEST(LastScreenText, KeepsAll25RowsAndEndsBelowTheCursorRow) {
+  const FrameStyle style{true, true, 16};
+  std::string frame = FrameText(BoxTop(), style);
+  std::string rows;
+  for (char c : frame.substr(0, frame.size() - 1))
+    rows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  struct Case {
+    int cursorRow;
+    std::string_view cursorUp;
+    std::string end;
+  };
+  const Case cases[] = {
+      {16, "<up>", "\r<up><up><up><up><up><up><up><up>"},
+      {1, "<up>", "\r" + Repeat("<up>", 23)},
+      {24, "<up>", "\r"},
+      {25, "<up>", "\r\n"},  // the prompt has no row but a new one
+      {16, "", "\r\n"},      // no way up: the prompt after the screen
+      {24, "", "\r"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LastScreenText(BoxTop(), style, c.cursorRow, c.cursorUp), rows + c.end)
+        << "cursor on row " << c.cursorRow << ", up \"" << c.cursorUp << '"';
   }
 }
 
