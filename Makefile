@@ -36,3 +36,18 @@ fuzz:
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz
+
+# The Windows build: a static logwright.exe cross-built with mingw-w64, in
+# $(WINDOWS_BUILD)/ (wine runs it here).
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: windows clean-windows
+windows:
+	@command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { echo "logwright: the mingw-w64 compiler is missing; install it with: sudo apt-get install -y g++-mingw-w64-x86-64-posix" >&2; exit 1; }
+	@$(WINDOWS_CMAKE) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target logwright
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WINDOWS_BUILD)
