@@ -2,6 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+# With mingw-w64 and wine at hand, `make test` also cross-builds the Windows
+# build and runs its tests under wine, and the end-to-end runs take in its exe.
+WINDOWS_BUILD ?= build-windows
+HAVE_WINE := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 && echo yes)
+WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
+
 .PHONY: run build test asan bench fuzz clean
 
 build:
@@ -14,9 +20,15 @@ run: build
 
 test:
 	@tools/check-deps test
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON >/dev/null
+ifeq ($(HAVE_WINE),yes)
+	@$(MAKE) --no-print-directory windows-tests-build
+endif
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WINDOWS_EXE_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+ifeq ($(HAVE_WINE),yes)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+endif
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
@@ -39,14 +51,25 @@ clean:
 
 # The Windows build: a static logwright.exe cross-built with mingw-w64, in
 # $(WINDOWS_BUILD)/ (wine runs it here).
-WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: windows clean-windows
+MINGW_CHECK = command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { echo "logwright: the mingw-w64 compiler is missing; install it with: sudo apt-get install -y g++-mingw-w64-x86-64-posix" >&2; exit 1; }
+
+.PHONY: windows windows-tests-build windows-test clean-windows
 windows:
-	@command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { echo "logwright: the mingw-w64 compiler is missing; install it with: sudo apt-get install -y g++-mingw-w64-x86-64-posix" >&2; exit 1; }
+	@$(MINGW_CHECK)
 	@$(WINDOWS_CMAKE) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target logwright
+
+# The exe and the cross-built tests, the wine prefix made once for them all.
+windows-tests-build:
+	@$(MINGW_CHECK)
+	@$(WINDOWS_CMAKE) -DLOGWRIGHT_TESTS=ON >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Only the Windows build's own tests, under wine.
+windows-test: windows-tests-build
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean: clean-windows
 clean-windows:
