@@ -4,6 +4,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <sddl.h>
 
 #include <array>
 #include <cstdio>
@@ -63,6 +65,17 @@ std::wstring WideName(const std::string& name) {
   std::wstring wide(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
                       wide.data(), size);
+  // No Windows file system holds a name longer than this; the system's own
+  // answer for one differs with the length of the path around it.
+  constexpr size_t kLongestName = 255;
+  size_t start = 0;
+  for (;;) {
+    size_t end = wide.find_first_of(L"\\/", start);
+    size_t length = (end == std::wstring::npos ? wide.size() : end) - start;
+    if (length > kLongestName) throw RuntimeError(code::kIllegalFileName, 0);
+    if (end == std::wstring::npos) break;
+    start = end + 1;
+  }
   return wide;
 }
 
@@ -100,6 +113,7 @@ class OwnerOnly {
   OwnerOnly& operator=(const OwnerOnly&) = delete;
 
   SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+  SECURITY_DESCRIPTOR* descriptor() { return &descriptor_; }
 
  private:
   std::vector<BYTE> user_;
@@ -107,6 +121,22 @@ class OwnerOnly {
   SECURITY_DESCRIPTOR descriptor_{};
   SECURITY_ATTRIBUTES attributes_{};
 };
+
+}  // namespace
+
+std::string OwnerOnlyAccessText() {
+  OwnerOnly security;
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          security.descriptor(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    FailWithLastError();
+  }
+  std::string result = text;
+  LocalFree(text);
+  return result;
+}
+
+namespace {
 
 // What stands at the name may be written over only when it is nothing or a
 // plain file that its owner may write. A link or junction is never followed,
@@ -148,10 +178,9 @@ NewFile CreateTemporaryBeside(const std::wstring& name) {
                   (static_cast<unsigned>(now.QuadPart) + attempt) & 0xFFFF);
     NewFile file;
     file.name = directory + leaf.data();
-    // The share mode lets the file be renamed while it is open.
-    file.handle =
-        CreateFileW(file.name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The share mode lets the file be renamed while it is open, and read.
+    file.handle = CreateFileW(file.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.handle != INVALID_HANDLE_VALUE) return file;
     DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) Fail(error);

@@ -21,4 +21,7 @@ class Win32FileSystem : public FileSystem {
 // A Windows error number (GetLastError) as the program's code.
 int Win32ErrorCode(unsigned long error);
 
+// The access list every new file gets, in the system's text form (SDDL).
+std::string OwnerOnlyAccessText();
+
 }  // namespace lw
