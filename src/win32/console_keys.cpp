@@ -45,6 +45,16 @@ std::optional<Key> KeyOf(const KEY_EVENT_RECORD& event) {
     case VK_NUMLOCK:
     case VK_SCROLL:
       return std::nullopt;
+    // Keys that have a character even where the console gives none (wine
+    // gives none for Escape).
+    case VK_ESCAPE:
+      return kEscape;
+    case VK_RETURN:
+      return kEnter;
+    case VK_BACK:
+      return kBackspace;
+    case VK_TAB:
+      return '\t';
     case VK_LEFT:
       return kLeftArrow;
     default:

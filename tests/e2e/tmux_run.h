@@ -31,6 +31,8 @@ struct Launch {
   // start it. Only then may the program stop itself: the kernel does not let
   // a process group without a job-control shell above it stop on SIGTSTP.
   bool fromShell = false;
+  // The program to run, when not this build's logwright.
+  std::string program;
 };
 
 // The built logwright running in a tmux pane of its own, on a tmux server of

@@ -29,6 +29,8 @@ TEST(ConsoleKeys, KeyRecordsBecomeThePcsKeys) {
       {"Enter", Press(VK_RETURN, L'\r'), kEnter},
       {"Backspace", Press(VK_BACK, L'\b'), kBackspace},
       {"Escape at once", Press(VK_ESCAPE, 0x1b), kEscape},
+      {"Escape without its character", Press(VK_ESCAPE, 0), kEscape},
+      {"Enter without its character", Press(VK_RETURN, 0), kEnter},
       {"Ctrl-H is Backspace's code", Press('H', 8, LEFT_CTRL_PRESSED), 8},
       {"a code page 437 letter", Press(0, L'\u00e9'), 0x82},
       {"a line-drawing character", Press(0, L'\u2550'), 0xcd},
@@ -50,14 +52,14 @@ TEST(ConsoleKeys, KeyRecordsBecomeThePcsKeys) {
 
 TEST(ConsoleCells, ARowKeepsItsAttributesAndShowsCodePage437) {
   Video video;
-  video.Set(3, 1, 0xC9, 0x1E);   // yellow double corner on blue
-  video.Set(3, 2, 'A', 0x8C);    // the blink bit: bright red on bright black
-  video.Set(3, 80, 0, 0x07);     // code 0 shows blank
-  video.Set(3, 3, 0x01, 0x70);   // a control code shows its glyph
+  video.Set(3, 1, 0xC9, 0x1E);  // yellow double corner on blue
+  video.Set(3, 2, 'A', 0x8C);   // the blink bit: bright red on bright black
+  video.Set(3, 80, 0, 0x07);    // code 0 shows blank
+  video.Set(3, 3, 0x01, 0x70);  // a control code shows its glyph
   ConsoleRow cells = RowCells(video, 3);
   EXPECT_EQ(cells[0].Char.UnicodeChar, L'\u2554');
-  EXPECT_EQ(cells[0].Attributes, FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY |
-                                     BACKGROUND_BLUE);
+  EXPECT_EQ(cells[0].Attributes,
+            FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE);
   EXPECT_EQ(cells[1].Char.UnicodeChar, L'A');
   EXPECT_EQ(cells[1].Attributes, FOREGROUND_RED | FOREGROUND_INTENSITY | BACKGROUND_INTENSITY);
   EXPECT_EQ(cells[2].Char.UnicodeChar, L'\u263a');
