@@ -74,3 +74,19 @@ windows-test: windows-tests-build
 clean: clean-windows
 clean-windows:
 	rm -rf $(WINDOWS_BUILD)
+
+# The Windows zip: logwright.exe with the README and the licence, in a folder
+# of its own, in $(WINDOWS_BUILD)/.
+VERSION := $(shell grep -o 'logwright VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+WINDOWS_PACKAGE = logwright-$(VERSION)-windows-x64
+
+.PHONY: package-windows
+package-windows: windows
+	@test -f LICENSE || { echo "logwright: there is no LICENSE file at the top of the source tree, and the zip must carry the licence" >&2; exit 1; }
+	@command -v zip >/dev/null 2>&1 || { echo "logwright: zip is missing; install it with: sudo apt-get install -y zip" >&2; exit 1; }
+	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_PACKAGE).zip
+	@mkdir -p $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)
+	@x86_64-w64-mingw32-strip -o $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)/logwright.exe $(WINDOWS_BUILD)/logwright.exe
+	@cp README.md LICENSE $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)/
+	@cd $(WINDOWS_BUILD)/package && zip -q -X -r ../$(WINDOWS_PACKAGE).zip $(WINDOWS_PACKAGE)
+	@echo "$(WINDOWS_BUILD)/$(WINDOWS_PACKAGE).zip"
