@@ -177,5 +177,32 @@ TEST(WineE2e, TheWorkedExampleWritesTheUnixBuildsScriptByteForByte) {
   EXPECT_EQ(wineRun.Stderr(), "");
 }
 
+TEST(WineE2e, CtrlCEndsTheProgramWithTheConsoleGivenBack) {
+  test::TempDir work;
+  TmuxRun run(work.path(), UnderWine());
+  ASSERT_TRUE(run.WaitForText(kBannerUp, kWineStart)) << run.Screen();
+  run.Press("C-c");
+  // The system's status for Ctrl-C, 0xC000013A, as a Unix shell sees it.
+  EXPECT_EQ(run.WaitForExit(), 0x3A) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  EXPECT_TRUE(run.CursorNow().visible);
+}
+
+TEST(WineE2e, AWindowTooSmallAtTheStartShowsTheNoticeUntilEscape) {
+  test::TempDir work;
+  Launch launch = UnderWine();
+  launch.rows = 24;
+  TmuxRun run(work.path(), launch);
+  ASSERT_TRUE(
+      run.WaitForText("Please enlarge the console window to 80 x 25 (now 80 x 24).", kWineStart))
+      << run.Screen();
+  run.Press("Escape");
+  // Standard error is a Windows text stream: its lines end in CR LF.
+  EXPECT_EQ(run.WaitForExit(), 1) << run.Screen();
+  EXPECT_EQ(run.Stderr(),
+            "logwright: the console window is 80 x 24; it must be at least 80 x 25\r\n");
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+}
+
 }  // namespace
 }  // namespace lw::e2e
