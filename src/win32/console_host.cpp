@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "win32/console_cells.h"
@@ -156,9 +157,10 @@ void Win32ConsoleHost::PollOnce(Clock::time_point wake) {
   Clock::time_point until = std::min(wake, now + kSizeLook);
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::max(Clock::duration::zero(), until - now));
-  if (WaitForSingleObject(saved_.input(), static_cast<DWORD>(left.count())) == WAIT_OBJECT_0) {
-    ReadInput();
-  }
+  DWORD waited = WaitForSingleObject(saved_.input(), static_cast<DWORD>(left.count()));
+  // Without its input the program could only spin: as good as a hang-up.
+  if (waited == WAIT_FAILED) throw std::runtime_error("the console's input has gone away");
+  if (waited == WAIT_OBJECT_0) ReadInput();
   std::lock_guard<std::mutex> hold(saved_.lock());
   if (!closed_) TakeSize();
 }
@@ -168,7 +170,9 @@ void Win32ConsoleHost::ReadInput() {
   if (!GetNumberOfConsoleInputEvents(saved_.input(), &waiting) || waiting == 0) return;
   INPUT_RECORD records[64];
   DWORD count = 0;
-  if (!ReadConsoleInputW(saved_.input(), records, std::min<DWORD>(waiting, 64), &count)) return;
+  if (!ReadConsoleInputW(saved_.input(), records, std::min<DWORD>(waiting, 64), &count)) {
+    throw std::runtime_error("the console's input has gone away");
+  }
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;

@@ -129,6 +129,8 @@ TEST(WineE2e, TheTitleScreenShowsTheUnixBuildsTextsInThePcsColours) {
   const std::string bottom = "COMM PROGRAM: TELIX 2.12";
   ASSERT_TRUE(unixRun.WaitForText(bottom, kPastBanner)) << unixRun.Screen();
   ASSERT_TRUE(wineRun.WaitForText(bottom, kPastBanner)) << wineRun.Screen();
+  // The prompt comes last; then only the clock moves.
+  ASSERT_TRUE(unixRun.WaitForText("Hit a Key.")) << unixRun.Screen();
   ASSERT_TRUE(wineRun.WaitForText("Hit a Key.")) << wineRun.Screen();
 
   // Every row as the Unix build shows it; row 1 holds the running clock.
