@@ -65,6 +65,17 @@ TEST(Win32Files, CreationFailuresCarryTheirCodes) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"SUB"});
 }
 
+TEST(Win32Files, ADosPathLandsInItsDirectory) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "SUB");
+  Win32FileSystem files;
+  auto file = files.Create(dir.path().string() + "\\SUB\\MYBOARD.SCR");
+  file->WriteLine("CLEAR");
+  file->Close();
+  EXPECT_EQ(dir.Read("SUB/MYBOARD.SCR"), "CLEAR\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"SUB"});
+}
+
 TEST(Win32Files, AReadOnlyFileIsRefusedAndLeftAsItWas) {
   test::TempDir dir;
   std::string name = dir.File("BOARD.SCR");
