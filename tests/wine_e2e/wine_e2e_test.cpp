@@ -179,6 +179,26 @@ TEST(WineE2e, TheWorkedExampleWritesTheUnixBuildsScriptByteForByte) {
   EXPECT_EQ(wineRun.Stderr(), "");
 }
 
+TEST(WineE2e, TheSummaryStaysInTheConsoleAboveThePrompt) {
+  test::TempDir work;
+  TmuxRun run(work.path(), UnderWine());
+  ASSERT_TRUE(run.WaitForText(kTitleText, kWineStart + kPastBanner)) << run.Screen();
+  run.Type("FullRun\rnnn nnnAnn\rBell\rpw\rnnnnnn?");
+  ASSERT_TRUE(run.WaitForText("Press Any Key to Continue.", kPastBanner)) << run.Screen();
+  EXPECT_EQ(Trimmed(run.Row(3)), "Script File Name: FULLRUN.SCR");
+  run.Type("z");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+  // The summary as it stood, and the shell's output below the row where the
+  // program's cursor was.
+  std::vector<std::string> rows = run.Rows();
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_EQ(Trimmed(rows[2]), "Script File Name: FULLRUN.SCR");
+  EXPECT_EQ(Trimmed(rows[3]), "       User Name: ANN BELL");
+  EXPECT_EQ(Trimmed(rows[14]), "Press Any Key to Continue.");
+  EXPECT_EQ(Trimmed(rows[16]), "EXIT:0") << run.Screen();
+  EXPECT_TRUE(WellFormedScript(work.Read("FullRun.SCR")));
+}
+
 TEST(WineE2e, CtrlCEndsTheProgramWithTheConsoleGivenBack) {
   test::TempDir work;
   TmuxRun run(work.path(), UnderWine());
