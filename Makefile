@@ -2,6 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+# With mingw-w64 and wine at hand, `make test` also cross-builds the Windows
+# build and runs its tests under wine, and the end-to-end runs take in its exe.
+WINDOWS_BUILD ?= build-windows
+HAVE_WINE := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 && echo yes)
+WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
+
 .PHONY: run build test asan bench fuzz deb clean
 
 build:
@@ -14,9 +20,15 @@ run: build
 
 test:
 	@tools/check-deps test
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON >/dev/null
+ifeq ($(HAVE_WINE),yes)
+	@$(MAKE) --no-print-directory windows-tests-build
+endif
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WINDOWS_EXE_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+ifeq ($(HAVE_WINE),yes)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+endif
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
@@ -43,3 +55,45 @@ fuzz:
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz build-release
+
+# The Windows build: a static logwright.exe cross-built with mingw-w64, in
+# $(WINDOWS_BUILD)/ (wine runs it here).
+WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+
+MINGW_CHECK = command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { echo "logwright: the mingw-w64 compiler is missing; install it with: sudo apt-get install -y g++-mingw-w64-x86-64-posix" >&2; exit 1; }
+
+.PHONY: windows windows-tests-build windows-test clean-windows
+windows:
+	@$(MINGW_CHECK)
+	@$(WINDOWS_CMAKE) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target logwright
+
+# The exe and the cross-built tests, the wine prefix made once for them all.
+windows-tests-build:
+	@$(MINGW_CHECK)
+	@$(WINDOWS_CMAKE) -DLOGWRIGHT_TESTS=ON >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Only the Windows build's own tests, under wine.
+windows-test: windows-tests-build
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WINDOWS_BUILD)
+
+# The Windows zip: logwright.exe with the README and the licence, in a folder
+# of its own, in $(WINDOWS_BUILD)/.
+VERSION := $(shell grep -o 'logwright VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+WINDOWS_PACKAGE = logwright-$(VERSION)-windows-x64
+
+.PHONY: package-windows
+package-windows: windows
+	@test -f LICENSE || { echo "logwright: there is no LICENSE file at the top of the source tree, and the zip must carry the licence" >&2; exit 1; }
+	@command -v zip >/dev/null 2>&1 || { echo "logwright: zip is missing; install it with: sudo apt-get install -y zip" >&2; exit 1; }
+	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_PACKAGE).zip
+	@mkdir -p $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)
+	@x86_64-w64-mingw32-strip -o $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)/logwright.exe $(WINDOWS_BUILD)/logwright.exe
+	@cp README.md LICENSE $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)/
+	@cd $(WINDOWS_BUILD)/package && zip -q -X -r ../$(WINDOWS_PACKAGE).zip $(WINDOWS_PACKAGE)
+	@echo "$(WINDOWS_BUILD)/$(WINDOWS_PACKAGE).zip"

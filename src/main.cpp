@@ -4,10 +4,16 @@
 #include <optional>
 
 #include "driver/main_cycle.h"
+#ifdef _WIN32
+#include "win32/console_host.h"
+using InteractiveHost = lw::Win32ConsoleHost;
+#else
 #include "terminal/terminal_host.h"
+using InteractiveHost = lw::TerminalHost;
+#endif
 
 int main() {
-  std::optional<lw::TerminalHost> host;
+  std::optional<InteractiveHost> host;
   try {
     host.emplace();
   } catch (const std::exception& refusal) {

@@ -177,8 +177,9 @@ TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
           << "stty -g > \"$ctl/stty.before\"\n"
           << "env -u LC_ALL -u NO_COLOR LANG=" << Quote(launch.lang)
           << " TERM=" << Quote(launch.term) << environment
-          << " sh -c 'echo $$ > \"$0/pid\"; exec \"$1\"' \"$ctl\" " << Quote(LOGWRIGHT_BINARY)
-          << input << " 2> \"$ctl/stderr\"\n"
+          << " sh -c 'echo $$ > \"$0/pid\"; exec \"$1\"' \"$ctl\" "
+          << Quote(launch.program.empty() ? LOGWRIGHT_BINARY : launch.program) << input
+          << " 2> \"$ctl/stderr\"\n"
           << "status=$?\n"
           << "stty -g > \"$ctl/stty.after\"\n"
           << "echo $status > \"$ctl/status.new\" && mv \"$ctl/status.new\" \"$ctl/status\"\n"

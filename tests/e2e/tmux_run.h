@@ -35,6 +35,8 @@ struct Launch {
   // tests' own environment is never passed on: the screens' colours are
   // what most tests check.
   std::vector<std::string> environment;
+  // The program to run, when not this build's logwright.
+  std::string program;
 };
 
 // The built logwright running in a tmux pane of its own, on a tmux server of

@@ -23,8 +23,11 @@ TEST(ErrorCodes, WritingMapsErrnoToTheMonitorsCodes) {
     int errnoValue;
     int code;
   };
-  const Case cases[] = {{ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},
-                        {EIO, 72},    {EBADF, 51},  {ENOENT, 51}};
+  const Case cases[] = {{ENOSPC, 61},
+#ifdef EDQUOT  // the Windows C library has no quotas
+                        {EDQUOT, 61},
+#endif
+                        {EFBIG, 61},  {EIO, 72}, {EBADF, 51}, {ENOENT, 51}};
   for (const Case& c : cases) EXPECT_EQ(WriteErrorCode(c.errnoValue), c.code) << c.errnoValue;
 }
 

@@ -2,16 +2,34 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace lw::test {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp there: a random name, taken only if no one has it yet.
+  std::random_device random;
+  std::uniform_int_distribution<unsigned> digits(0, 0xFFFFFF);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "logwright-%06x", digits(random));
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() / leaf;
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh temporary directory");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "logwright-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

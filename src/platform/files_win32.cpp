@@ -1,0 +1,288 @@
+#include "platform/files_win32.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <sddl.h>
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace lw {
+
+int Win32ErrorCode(unsigned long error) {
+  switch (error) {
+    // A missing file where a file is being created means a missing directory
+    // on the way to it.
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return code::kPathNotFound;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return code::kIllegalFileName;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return code::kAccessDenied;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return code::kTooManyFiles;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return code::kDiskFull;
+    case ERROR_WRITE_PROTECT:
+      return code::kWriteProtected;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return code::kNotEnoughMemory;
+    default:
+      return code::kOtherError;
+  }
+}
+
+namespace {
+
+[[noreturn]] void Fail(DWORD error) {
+  throw RuntimeError(Win32ErrorCode(error), 0);
+}
+
+[[noreturn]] void FailWithLastError() {
+  Fail(GetLastError());
+}
+
+// The typed name is in the PC's code page; the disk wants UTF-16.
+std::wstring WideName(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    throw RuntimeError(code::kIllegalFileName, 0);
+  }
+  int size = MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, name.data(),
+                                 static_cast<int>(name.size()), nullptr, 0);
+  if (size <= 0) throw RuntimeError(code::kIllegalFileName, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
+                      wide.data(), size);
+  // No Windows file system holds a name longer than this; the system's own
+  // answer for one differs with the length of the path around it.
+  constexpr size_t kLongestName = 255;
+  size_t start = 0;
+  for (;;) {
+    size_t end = wide.find_first_of(L"\\/", start);
+    size_t length = (end == std::wstring::npos ? wide.size() : end) - start;
+    if (length > kLongestName) throw RuntimeError(code::kIllegalFileName, 0);
+    if (end == std::wstring::npos) break;
+    start = end + 1;
+  }
+  return wide;
+}
+
+// An access list that admits the current user only and takes nothing from the
+// directory above: the Windows form of mode 0600.
+class OwnerOnly {
+ public:
+  OwnerOnly() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) FailWithLastError();
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    BOOL ok = size > 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+    DWORD error = GetLastError();
+    CloseHandle(token);
+    if (!ok) Fail(error);
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+
+    DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
+    acl_.resize(aclSize);
+    auto* acl = reinterpret_cast<ACL*>(acl_.data());
+    if (!InitializeAcl(acl, aclSize, ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+      FailWithLastError();
+    }
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+  }
+  OwnerOnly(const OwnerOnly&) = delete;
+  OwnerOnly& operator=(const OwnerOnly&) = delete;
+
+  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+  SECURITY_DESCRIPTOR* descriptor() { return &descriptor_; }
+
+ private:
+  std::vector<BYTE> user_;
+  std::vector<BYTE> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+}  // namespace
+
+std::string OwnerOnlyAccessText() {
+  OwnerOnly security;
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          security.descriptor(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    FailWithLastError();
+  }
+  std::string result = text;
+  LocalFree(text);
+  return result;
+}
+
+namespace {
+
+// What stands at the name may be written over only when it is nothing or a
+// plain file that its owner may write. A link or junction is never followed,
+// a directory or device never opened, a read-only file left as it is.
+void RefuseAnythingButAFile(const std::wstring& name) {
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return;
+    Fail(error);
+  }
+  constexpr DWORD kNotAFile = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
+                              FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
+  if ((attributes & kNotAFile) != 0) throw RuntimeError(code::kAccessDenied, 0);
+}
+
+// The directory part of a name, separator included: "C:\TELIX\" of
+// "C:\TELIX\MYBOARD.SCR", "C:" of "C:MYBOARD.SCR", nothing of "MYBOARD.SCR".
+std::wstring DirectoryOf(const std::wstring& name) {
+  size_t cut = name.find_last_of(L"\\/:");
+  return cut == std::wstring::npos ? std::wstring() : name.substr(0, cut + 1);
+}
+
+// A new file of our own, under a name no one else uses, in the directory the
+// file will finally stand in, so that moving it there is a rename.
+struct NewFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring name;
+};
+
+NewFile CreateTemporaryBeside(const std::wstring& name) {
+  OwnerOnly security;
+  std::wstring directory = DirectoryOf(name);
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::array<wchar_t, 32> leaf{};
+    std::swprintf(leaf.data(), leaf.size(), L"LW%lX%X.TMP", GetCurrentProcessId(),
+                  (static_cast<unsigned>(now.QuadPart) + attempt) & 0xFFFF);
+    NewFile file;
+    file.name = directory + leaf.data();
+    // The share mode lets the file be renamed while it is open, and read.
+    file.handle = CreateFileW(file.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.handle != INVALID_HANDLE_VALUE) return file;
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) Fail(error);
+  }
+  Fail(ERROR_FILE_EXISTS);
+}
+
+// Puts the new file at the name, over an old file if there is one.
+void MoveInto(const std::wstring& from, const std::wstring& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    FailWithLastError();
+  }
+}
+
+class Win32OutFile : public OutFile {
+ public:
+  // A `whole` file stays under its temporary name until Close puts it at `finalName`.
+  Win32OutFile(NewFile file, std::wstring finalName, bool whole)
+      : file_(std::move(file)), finalName_(std::move(finalName)), whole_(whole) {}
+  ~Win32OutFile() override {
+    if (file_.handle == INVALID_HANDLE_VALUE) return;
+    CloseHandle(file_.handle);
+    if (whole_) DeleteFileW(file_.name.c_str());
+  }
+  Win32OutFile(const Win32OutFile&) = delete;
+  Win32OutFile& operator=(const Win32OutFile&) = delete;
+
+  void WriteLine(std::string_view text) override {
+    if (file_.handle == INVALID_HANDLE_VALUE) throw RuntimeError(code::kOtherError, 0);
+    std::string line(text);
+    line += "\r\n";
+    DWORD written = 0;
+    BOOL ok =
+        WriteFile(file_.handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (ok && written == line.size()) {
+      length_ += written;
+      return;
+    }
+    DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+    failed_ = true;
+    // The file holds whole lines only: what part of this one got there goes.
+    LARGE_INTEGER back{};
+    back.QuadPart = length_;
+    if (SetFilePointerEx(file_.handle, back, nullptr, FILE_BEGIN)) SetEndOfFile(file_.handle);
+    Fail(error);
+  }
+
+  void Close() override {
+    if (file_.handle == INVALID_HANDLE_VALUE) return;
+    HANDLE handle = file_.handle;
+    file_.handle = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) {
+      DWORD error = GetLastError();
+      if (whole_) DeleteFileW(file_.name.c_str());
+      Fail(error);
+    }
+    if (!whole_) return;
+    // A report that could not be written in full does not replace the old one.
+    if (failed_) {
+      DeleteFileW(file_.name.c_str());
+      return;
+    }
+    try {
+      MoveInto(file_.name, finalName_);
+    } catch (...) {
+      DeleteFileW(file_.name.c_str());
+      throw;
+    }
+  }
+
+ private:
+  NewFile file_;
+  std::wstring finalName_;
+  bool whole_;
+  bool failed_ = false;
+  LONGLONG length_ = 0;
+};
+
+std::unique_ptr<OutFile> Open(const std::string& name, bool whole) {
+  std::wstring wide = WideName(name);
+  RefuseAnythingButAFile(wide);
+  NewFile file = CreateTemporaryBeside(wide);
+  if (!whole) {
+    try {
+      MoveInto(file.name, wide);
+    } catch (...) {
+      CloseHandle(file.handle);
+      DeleteFileW(file.name.c_str());
+      throw;
+    }
+  }
+  return std::make_unique<Win32OutFile>(std::move(file), std::move(wide), whole);
+}
+
+}  // namespace
+
+std::unique_ptr<OutFile> Win32FileSystem::Create(const std::string& name) {
+  return Open(name, false);
+}
+
+std::unique_ptr<OutFile> Win32FileSystem::CreateWhole(const std::string& name) {
+  return Open(name, true);
+}
+
+}  // namespace lw

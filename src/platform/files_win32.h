@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+
+namespace lw {
+
+// Files on a Windows disk, relative to the current directory, with DOS names
+// (`C:\TELIX\MYBOARD.SCR`). Nothing but a regular file at the name is ever
+// written; an old one is replaced by a new file, not emptied. Script files hold
+// a password, so every new file's access list admits the user who runs the
+// program and no one else.
+class Win32FileSystem : public FileSystem {
+ public:
+  std::unique_ptr<OutFile> Create(const std::string& name) override;
+  std::unique_ptr<OutFile> CreateWhole(const std::string& name) override;
+};
+
+// A Windows error number (GetLastError) as the program's code.
+int Win32ErrorCode(unsigned long error);
+
+// The access list every new file gets, in the system's text form (SDDL).
+std::string OwnerOnlyAccessText();
+
+}  // namespace lw

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+
+#include "platform/console.h"
+#include "platform/files_win32.h"
+#include "platform/host.h"
+#include "platform/video.h"
+#include "win32/saved_console.h"
+
+namespace lw {
+
+// The PC in a Windows console: the screen in a screen buffer of the
+// program's own, whose cells are the PC's (a character and the same attribute
+// bits); keys from the console's input; the local clock; the speaker's tones
+// at their pitch; real files.
+class Win32ConsoleHost : public Host {
+ public:
+  // Takes over the console, or throws ConsoleRefused when there is none or
+  // when the window is smaller than 80 x 25 and Escape is pressed before it
+  // grows.
+  Win32ConsoleHost();
+  ~Win32ConsoleHost() override;
+  Win32ConsoleHost(const Win32ConsoleHost&) = delete;
+  Win32ConsoleHost& operator=(const Win32ConsoleHost&) = delete;
+
+  void Attach(const Video& video, const Console& console) override;
+  bool KeyWaiting(std::chrono::milliseconds timeout) override;
+  Key ReadKey() override;
+  void Wait(std::chrono::nanoseconds duration) override;
+  void Pace(std::chrono::nanoseconds duration) override;
+  DateTime Now() override;
+  void Tone(int hz, int ticks) override;
+  FileSystem& Files() override { return files_; }
+  // Sends the rows changed since the last showing; nothing while the window
+  // is too small for the screen.
+  void Show() override;
+
+  // Gives the console back as it was and drops the keys typed but not read.
+  // With `keepLastScreen` the last screen is copied into the console's own
+  // buffer, where it stays above the shell's prompt. Closing twice does nothing.
+  void Close(bool keepLastScreen);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Reads keys and follows the window's size until `deadline`, or until a key
+  // is queued when `untilKey`; never returns while the window is too small.
+  void Pump(Clock::time_point deadline, bool untilKey);
+  void PollOnce(Clock::time_point wake);
+  void ReadInput();
+  // Takes the window's size and place; shows the notice while it is too small.
+  void TakeSize();
+  void ShowLocked();
+  void ShowNotice();
+  void CopyLastScreen();
+
+  SavedConsole saved_;
+  bool closed_ = false;
+  std::deque<Key> keys_;
+  const Video* video_ = nullptr;
+  const Console* console_ = nullptr;
+  Win32FileSystem files_;
+  // Where the screen stands in the buffer: the window's top left corner.
+  SHORT left_ = 0;
+  SHORT top_ = 0;
+  SHORT cols_ = 0;
+  SHORT rows_ = 0;
+  bool fits_ = false;
+  // What the console shows, row by row, and where its cursor is.
+  Video sent_;
+  bool sentValid_ = false;
+  std::optional<bool> cursorShown_;
+  COORD cursorAt_{-1, -1};
+  int lastCursorRow_ = Video::kRows;
+};
+
+}  // namespace lw

@@ -1,0 +1,65 @@
+#include "win32/console_keys.h"
+
+#include <algorithm>
+
+#include "terminal/cp437.h"
+
+namespace lw {
+
+std::optional<int> Cp437FromUnicode(wchar_t ch) {
+  // Below 128 the PC's codes are ASCII's, control codes included (Ctrl-H,
+  // Ctrl-M); the glyphs that the table shows for them are not typed.
+  if (ch < 0x80) return static_cast<int>(ch);
+  const auto& table = Cp437ToUnicode();
+  auto found = std::find(table.begin() + 0x80, table.end(), static_cast<char32_t>(ch));
+  if (found == table.end()) return std::nullopt;
+  return static_cast<int>(found - table.begin());
+}
+
+std::optional<Key> KeyOf(const KEY_EVENT_RECORD& event) {
+  wchar_t ch = event.uChar.UnicodeChar;
+  if (!event.bKeyDown) {
+    if (event.wVirtualKeyCode == VK_MENU && ch != 0) return Cp437FromUnicode(ch);
+    return std::nullopt;
+  }
+  DWORD state = event.dwControlKeyState;
+  bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  if (ch != 0) {
+    if (alt && !ctrl) return kOtherKey;
+    return Cp437FromUnicode(ch).value_or(kOtherKey);
+  }
+  switch (event.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return std::nullopt;
+    // Keys that have a character even where the console gives none (wine
+    // gives none for Escape).
+    case VK_ESCAPE:
+      return kEscape;
+    case VK_RETURN:
+      return kEnter;
+    case VK_BACK:
+      return kBackspace;
+    case VK_TAB:
+      return '\t';
+    case VK_LEFT:
+      return kLeftArrow;
+    default:
+      return kOtherKey;
+  }
+}
+
+}  // namespace lw

@@ -1,0 +1,184 @@
+// The Windows file layer against the real disk: every refusal and error comes
+// from a call that really fails.
+#include "platform/files_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <sddl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/errors.h"
+#include "support/temp_dir.h"
+
+namespace lw {
+namespace {
+
+int CreateCode(const std::string& name) {
+  Win32FileSystem files;
+  try {
+    files.Create(name);
+  } catch (const RuntimeError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
+void WriteFileWith(const std::string& name, const std::string& contents) {
+  std::ofstream out(name, std::ios::binary);
+  out << contents;
+}
+
+// Every name in the directory: no temporary file may be left behind.
+std::vector<std::string> Names(const test::TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Win32Files, CreationFailuresCarryTheirCodes) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "SUB");
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const Case cases[] = {
+      {dir.File("MISSING\\NAME.SCR"), 76},
+      {dir.File("MISSING/NAME.SCR"), 76},
+      {"C:\\TELIX-NOT-HERE\\MYBOARD.SCR", 76},
+      {dir.File(std::string(300, 'N') + ".SCR"), 53},
+      {dir.File("A?B.SCR"), 53},
+      {dir.File("A<B.SCR"), 53},
+      {"", 53},
+      {std::string("A\0B.SCR", 7), 53},
+      {dir.File("SUB"), 75},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CreateCode(c.name), c.code) << c.name;
+  // Nothing was made on the way.
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"SUB"});
+}
+
+TEST(Win32Files, ADosPathLandsInItsDirectory) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "SUB");
+  Win32FileSystem files;
+  auto file = files.Create(dir.path().string() + "\\SUB\\MYBOARD.SCR");
+  file->WriteLine("CLEAR");
+  file->Close();
+  EXPECT_EQ(dir.Read("SUB/MYBOARD.SCR"), "CLEAR\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"SUB"});
+}
+
+TEST(Win32Files, AReadOnlyFileIsRefusedAndLeftAsItWas) {
+  test::TempDir dir;
+  std::string name = dir.File("BOARD.SCR");
+  WriteFileWith(name, "the caller's own\r\n");
+  ASSERT_TRUE(SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(CreateCode(name), 75);
+  Win32FileSystem files;
+  EXPECT_THROW(files.CreateWhole(name), RuntimeError);
+  EXPECT_EQ(dir.Read("BOARD.SCR"), "the caller's own\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"BOARD.SCR"});
+}
+
+TEST(Win32Files, ALinkAtTheNameIsNeverFollowed) {
+  test::TempDir dir;
+  std::string target = dir.File("NOTES.TXT");
+  WriteFileWith(target, "notes\r\n");
+  std::string link = dir.File("BOARD.SCR");
+  // Making a link takes a privilege or developer mode; wine says it made one
+  // and makes none.
+  CreateSymbolicLinkA(link.c_str(), target.c_str(), 0);
+  DWORD attributes = GetFileAttributesA(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "no symbolic link could be made here";
+  }
+  EXPECT_EQ(CreateCode(link), 75);
+  EXPECT_EQ(dir.Read("NOTES.TXT"), "notes\r\n");
+}
+
+TEST(Win32Files, ReplacesAnOldFileWithANewOneThatOnlyItsOwnerMayOpen) {
+  test::TempDir dir;
+  std::string name = dir.File("BOARD.SCR");
+  WriteFileWith(name, "old contents that must go\r\n");
+  Win32FileSystem files;
+  auto file = files.Create(name);
+  file->WriteLine("timeout 180 failed");
+  // Each line is on disk as soon as it is written.
+  EXPECT_EQ(dir.Read("BOARD.SCR"), "timeout 180 failed\r\n");
+  file->WriteLine(" ");
+  file->Close();
+  file->Close();
+  EXPECT_EQ(dir.Read("BOARD.SCR"), "timeout 180 failed\r\n \r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"BOARD.SCR"});
+}
+
+TEST(Win32Files, NewFilesAdmitTheirOwnerOnly) {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<BYTE> user(256);
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), 256, &size));
+  CloseHandle(token);
+  char* sid = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid));
+  // Protected (P): nothing comes in from the directory; one entry, all
+  // access (FA) for this user.
+  EXPECT_EQ(OwnerOnlyAccessText(), std::string("D:P(A;;FA;;;") + sid + ")");
+  LocalFree(sid);
+}
+
+TEST(Win32Files, AReportReachesItsNameOnlyWhenClosed) {
+  test::TempDir dir;
+  std::string name = dir.File("ZELK30.ERR");
+  WriteFileWith(name, "the last report\r\n");
+  Win32FileSystem files;
+  {
+    // Given up half-way: the old report stays, and nothing else.
+    auto report = files.CreateWhole(name);
+    report->WriteLine("half of a new one");
+  }
+  EXPECT_EQ(dir.Read("ZELK30.ERR"), "the last report\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"ZELK30.ERR"});
+
+  auto report = files.CreateWhole(name);
+  report->WriteLine("a new report");
+  report->WriteLine("in two lines");
+  EXPECT_EQ(dir.Read("ZELK30.ERR"), "the last report\r\n");
+  report->Close();
+  EXPECT_EQ(dir.Read("ZELK30.ERR"), "a new report\r\nin two lines\r\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"ZELK30.ERR"});
+
+  // Where there was none, there is one only after the close.
+  std::string fresh = dir.File("SUB.ERR");
+  auto first = files.CreateWhole(fresh);
+  first->WriteLine("x");
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  first->Close();
+  EXPECT_EQ(dir.Read("SUB.ERR"), "x\r\n");
+}
+
+TEST(Win32Files, SystemErrorsBecomeTheMonitorsCodes) {
+  struct Case {
+    DWORD error;
+    int code;
+  };
+  const Case cases[] = {
+      {ERROR_PATH_NOT_FOUND, 76},       {ERROR_FILE_NOT_FOUND, 76},   {ERROR_INVALID_NAME, 53},
+      {ERROR_FILENAME_EXCED_RANGE, 53}, {ERROR_ACCESS_DENIED, 75},    {ERROR_SHARING_VIOLATION, 75},
+      {ERROR_TOO_MANY_OPEN_FILES, 67},  {ERROR_DISK_FULL, 61},        {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_WRITE_PROTECT, 70},        {ERROR_NOT_ENOUGH_MEMORY, 7}, {ERROR_LOCK_VIOLATION, 51},
+      {ERROR_GEN_FAILURE, 51},          {ERROR_SUCCESS, 51},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Win32ErrorCode(c.error), c.code) << c.error;
+}
+
+}  // namespace
+}  // namespace lw
