@@ -40,10 +40,10 @@ std::vector<Role> SendRoles(const Script& script) {
       lastWait = st.Typed();
       waited = true;
     }
-    if (st.form != Form::kSend || !waited) continue;
-    if (In(lastWait, texts::kFirstNamePrompt)) {
+    if (st.form != Form::kSend) continue;
+    if (waited && In(lastWait, texts::kFirstNamePrompt)) {
       roles[i] = Role::kName;
-    } else if (In(lastWait, texts::kPasswordPrompt)) {
+    } else if (waited && In(lastWait, texts::kPasswordPrompt)) {
       roles[i] = Role::kPassword;
     } else {
       std::vector<std::string> tokens = Tokens(st.Typed());
