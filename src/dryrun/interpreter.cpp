@@ -8,7 +8,8 @@ namespace {
 
 using lines::Form;
 
-constexpr size_t kSeenKept = 65536;
+// What a wait can still match: the newest bytes since the previous match.
+constexpr size_t kSeenKept = 4096;
 
 std::string Quote(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -118,26 +119,35 @@ class Interpreter {
     Log(Event::kWait, st.line, Quote(text));
     const Micros start = line_.Now();
     const Micros deadline = timeout_ ? std::min(start + *timeout_, kMaxCall) : kMaxCall;
+    // Each piece is searched once, with the end of what came before it.
+    size_t from = 0;
     for (;;) {
-      size_t found = seen_.find(text);
+      size_t found = seen_.find(text, from);
       if (found != std::string::npos) {
         seen_.erase(0, found + text.size());
         Log(Event::kMatched, st.line, Quote(text));
         return true;
       }
-      std::optional<Arrival> arrival = line_.Receive(deadline);
+      // On a dead line only what already arrived can come; without a
+      // time-out the wait would last for ever, so it ends here.
+      const bool dead = !line_.Carrier();
+      std::optional<Arrival> arrival = line_.Receive(dead && !timeout_ ? line_.Now() : deadline);
+      if (!arrival && dead && timeout_) arrival = line_.Receive(deadline);
       if (!arrival) break;
       Show(*arrival, Event::kBoard);
+      from = seen_.size() >= text.size() ? seen_.size() - text.size() + 1 : 0;
       seen_ += arrival->text;
       if (seen_.size() > kSeenKept + text.size()) {
-        seen_.erase(0, seen_.size() - kSeenKept - text.size());
+        const size_t cut = seen_.size() - kSeenKept - text.size();
+        seen_.erase(0, cut);
+        from = from > cut ? from - cut : 0;
       }
     }
     const long waited = Seconds(line_.Now() - start);
     Log(Event::kTimedOut, st.line,
         Quote(text) + " did not come in " + std::to_string(waited) + " s");
     if (!timeout_) {
-      Fail(st.line, "waited for " + Quote(text) + " with no time-out set while " + line_.Asking(),
+      Fail(st.line, "waited for " + Quote(text) + ", with no time-out set, until " + line_.Asking(),
            line_.Asking());
       return false;
     }
@@ -177,11 +187,18 @@ class Interpreter {
     for (const Arrival& arrival : taken) Show(arrival, Event::kReceiver);
     if (transfer.received) {
       Log(Event::kReceived, st.line, file + " (" + std::to_string(transfer.bytes) + " bytes)");
-      result_.received.push_back(file + " received with " + std::string(protocol->name));
+      const std::string received = file + " received with " + std::string(protocol->name);
+      if (std::find(result_.received.begin(), result_.received.end(), received) ==
+          result_.received.end()) {
+        result_.received.push_back(received);
+      }
       return;
     }
     Log(Event::kNotReceived, st.line, file + ": " + transfer.why);
-    result_.missed.push_back(file + " not received");
+    const std::string missed = file + " not received";
+    if (std::find(result_.missed.begin(), result_.missed.end(), missed) == result_.missed.end()) {
+      result_.missed.push_back(missed);
+    }
     if (!downloadFailure_) {
       downloadFailure_ = Failure{st.line, "received nothing: " + transfer.why, line_.Asking(), ""};
     }
@@ -192,6 +209,7 @@ class Interpreter {
     while (std::optional<Arrival> arrival = line_.Receive(until)) {
       Show(*arrival, Event::kBoard);
       seen_ += arrival->text;
+      if (seen_.size() > kSeenKept) seen_.erase(0, seen_.size() - kSeenKept);
     }
   }
 

@@ -23,7 +23,7 @@ struct PlayResult {
 
 // A script stops after this many statements or this long a call, so that a
 // loop ends too.
-inline constexpr long kMaxStatements = 100000;
+inline constexpr long kMaxStatements = 10000;
 inline constexpr Micros kMaxCall = std::chrono::hours(2);
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);
