@@ -30,7 +30,7 @@ bench:
 	@cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/logwright_bench
 
-# The whole program under libFuzzer for FUZZ_SECONDS (60 unless set).
+# The whole program and the dry run under libFuzzer, FUZZ_SECONDS each (60 unless set).
 fuzz:
 	fuzz/run.sh
 
