@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
       {"show-password", no_argument, nullptr, kShowPassword},
       {nullptr, 0, nullptr, 0},
   };
-  std::optional<lw::dryrun::DryRunOptions> dryRun;
   lw::dryrun::DryRunOptions dryRunOptions;
+  bool dryRun = false;
   bool dryRunOptionSeen = false;
   for (int option; (option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1;) {
     switch (option) {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         return 0;
       case kDryRun:
         dryRunOptions.file = optarg;
-        dryRun = dryRunOptions;
+        dryRun = true;
         break;
       case kBoard:
         dryRunOptions.boards.emplace_back(optarg);
@@ -124,6 +124,5 @@ int main(int argc, char** argv) {
     }
     return Interactive();
   }
-  dryRunOptions.file = dryRun->file;
   return lw::dryrun::RunDryRun(dryRunOptions, std::cout, std::cerr);
 }

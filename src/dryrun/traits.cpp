@@ -231,8 +231,9 @@ std::vector<Traits> AllBoards(const Traits& own, const std::vector<std::string>&
   auto isFixed = [&](std::string_view name) {
     return std::find(fixed.begin(), fixed.end(), name) != fixed.end();
   };
+  // A board of one language asks for none: the other kind is a board of several.
   std::vector<int> languages = {own.languages};
-  if (!isFixed("languages")) languages = {0, own.languages > 0 ? own.languages : 3};
+  if (!isFixed("languages")) languages = {0, own.languages >= 2 ? own.languages : 3};
   auto bools = [&](std::string_view name, bool value) {
     return isFixed(name) ? std::vector<bool>{value} : std::vector<bool>{true, false};
   };

@@ -14,7 +14,7 @@ namespace lw::dryrun {
 enum class DownloadPrompt { kBefore, kAfter, kNone };
 
 struct Traits {
-  int languages = 0;       // 0: not multilingual
+  int languages = 0;       // 0 or 1: not multilingual
   bool logonPause = true;  // a security or news file ending in Press-Enter after the log-on
   bool mailPause = true;   // Press-Enter after the mail-scan table
   DownloadPrompt downloadPrompt = DownloadPrompt::kAfter;
@@ -38,7 +38,7 @@ struct TraitSpec {
   std::string_view meaning;
 };
 inline constexpr TraitSpec kTraitSpecs[] = {
-    {"languages", "0-9", "languages offered at the start of the call (0: not multilingual)"},
+    {"languages", "0-9", "languages offered at the start of the call (0 or 1: not multilingual)"},
     {"logon-pause", "yes|no", "a security or news file ending in Press-Enter after the log-on"},
     {"mail-pause", "yes|no", "Press-Enter after the mail-scan table"},
     {"download-prompt", "after|before|none", "where a download's continue-prompt stands"},
