@@ -9,6 +9,13 @@ namespace {
 
 constexpr size_t kShownMost = 100;
 
+// No manual text of the script language is at hand: the dry run says which
+// reading of it it plays.
+constexpr const char* kReading =
+    "reading: a wait matches what arrived since the previous match, letters as they are; "
+    "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that file "
+    "with that protocol\n";
+
 // Text from the board as one transcript line: line ends become " / ",
 // control characters show as ^X, and long output is cut.
 std::string Printable(std::string_view text) {
@@ -131,6 +138,7 @@ std::string VerdictLine(const Verdict& verdict) {
 void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
   out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
   out << "board: " << Describe(report.traits) << '\n';
+  out << kReading;
   for (const Warning& warning : report.warnings) {
     out << report.file << ':' << warning.line << ": warning: " << warning.text << '\n';
   }
