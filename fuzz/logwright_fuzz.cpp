@@ -89,6 +89,11 @@ class FaultyFiles : public lw::FileSystem {
     if (name != kReportName) ++scriptCreations_;
     return disk_.Create(name);
   }
+  // The memory disk makes a whole file as any other; the planned failures
+  // reach it the same way.
+  std::unique_ptr<lw::OutFile> CreateWhole(const std::string& name) override {
+    return Create(name);
+  }
 
  private:
   void Arm(const std::string& name, const Fault& fault) {
