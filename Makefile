@@ -49,7 +49,7 @@ deb:
 	@cmake --build build-release -j $(JOBS)
 	cd build-release && cpack -G DEB
 
-# The whole program under libFuzzer for FUZZ_SECONDS (60 unless set).
+# The whole program and the dry run under libFuzzer, FUZZ_SECONDS each (60 unless set).
 fuzz:
 	fuzz/run.sh
 

@@ -4,12 +4,20 @@ namespace lw::lines {
 
 namespace {
 
+std::string_view Keyword(Form form) {
+  return Spec(form).keyword;
+}
+
 std::string Quoted(std::string_view keyword, std::string_view text) {
   std::string line(keyword);
   line += " \"";
   line += text;
   line += '"';
   return line;
+}
+
+std::string Bare(Form form) {
+  return std::string(Keyword(form));
 }
 
 bool Printable(std::string_view text) {
@@ -29,74 +37,88 @@ bool IsQuoted(std::string_view line, std::string_view keyword) {
 
 }  // namespace
 
+const FormSpec& Spec(Form form) {
+  for (const FormSpec& spec : kForms) {
+    if (spec.form == form) return spec;
+  }
+  return kForms[0];
+}
+
 std::string Note(std::string_view text) {
-  return ". " + std::string(text);
+  return Bare(Form::kNote) + " " + std::string(text);
 }
 std::string Spacer() {
   return " ";
 }
 std::string Timeout() {
-  return "timeout 180 failed";
+  return Bare(Form::kTimeout) + " " + std::to_string(kTimeoutSeconds) + " " +
+         std::string(kFailedLabel);
 }
 std::string Clear() {
-  return "CLEAR";
+  return Bare(Form::kClear);
 }
 std::string BannerMessage(std::string_view text) {
-  return Quoted("Message", text);
+  return Quoted(Keyword(Form::kBannerMessage), text);
 }
 std::string FailureMessage() {
-  return Quoted("message", "Logon Failed");
+  return Quoted(Keyword(Form::kFailureMessage), kFailureText);
 }
 std::string Wait(std::string_view text) {
-  return Quoted("waitfor", text);
+  return Quoted(Keyword(Form::kWait), text);
 }
 std::string Send(std::string_view text) {
-  return Quoted("send", text);
+  return Quoted(Keyword(Form::kSend), text);
 }
 std::string Download(std::string_view protocolCode, std::string_view fileName) {
-  return Quoted("Download " + std::string(protocolCode), fileName);
+  return Quoted(Bare(Form::kDownload) + " " + std::string(protocolCode), fileName);
 }
 std::string Dial(std::string_view entry) {
-  return Quoted("Dial", entry);
+  return Quoted(Keyword(Form::kDial), entry);
 }
 std::string OnlineJump() {
-  return "IfOnline GO";
+  return Bare(Form::kOnlineJump) + " " + std::string(kOnlineLabel);
 }
 std::string Label(std::string_view name) {
   return std::string(name) + ":";
 }
 std::string CallLog() {
-  return Quoted("ONLog", "ZELKCALL.LOG");
+  return Quoted(Keyword(Form::kCallLog), kCallLogFile);
 }
 std::string Alarm() {
-  return "ALARM";
+  return Bare(Form::kAlarm);
 }
 std::string HangUp() {
-  return "HangUp";
+  return Bare(Form::kHangUp);
 }
 std::string LogOff() {
-  return "OffLog";
+  return Bare(Form::kLogOff);
 }
 std::string Stop() {
-  return "stop";
+  return Bare(Form::kStop);
 }
 
 bool IsScriptLine(std::string_view line) {
-  static constexpr std::string_view kFixed[] = {" ",           "timeout 180 failed",
-                                                "CLEAR",       "message \"Logon Failed\"",
-                                                "IfOnline GO", "GO:",
-                                                "failed:",     "ONLog \"ZELKCALL.LOG\"",
-                                                "ALARM",       "HangUp",
-                                                "OffLog",      "stop"};
-  for (std::string_view fixed : kFixed) {
-    if (line == fixed) return true;
+  const std::string fixed[] = {Spacer(),
+                               Timeout(),
+                               Clear(),
+                               FailureMessage(),
+                               OnlineJump(),
+                               Label(kOnlineLabel),
+                               Label(kFailedLabel),
+                               CallLog(),
+                               Alarm(),
+                               HangUp(),
+                               LogOff(),
+                               Stop()};
+  for (const std::string& form : fixed) {
+    if (line == form) return true;
   }
   if (line.size() >= 2 && line.substr(0, 2) == ". ") return Printable(line);
-  for (std::string_view keyword : {"Message", "waitfor", "send", "Dial"}) {
-    if (IsQuoted(line, keyword)) return true;
+  for (Form form : {Form::kBannerMessage, Form::kWait, Form::kSend, Form::kDial}) {
+    if (IsQuoted(line, Keyword(form))) return true;
   }
-  for (std::string_view keyword : {"Download YM", "Download XM", "Download AS"}) {
-    if (IsQuoted(line, keyword)) return true;
+  for (const ProtocolCode& protocol : kProtocols) {
+    if (IsQuoted(line, Bare(Form::kDownload) + " " + std::string(protocol.code))) return true;
   }
   return false;
 }

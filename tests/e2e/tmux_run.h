@@ -16,8 +16,10 @@ using namespace std::chrono_literals;
 struct CommandResult {
   int status = -1;  // the exit status, or -1 when the command did not exit normally
   std::string output;
+  std::string errors;  // its standard error
 };
-// Runs a program with its arguments (no shell) and collects its standard output.
+// Runs a program with its arguments (no shell) and collects its standard
+// output and standard error.
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
 struct Launch {

@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "screen/window_text.h"
 #include "script/lines.h"
+#include "support/scenarios.h"
 #include "support/screen_reader.h"
 #include "support/virtual_host.h"
 #include "support/worked_example.h"
@@ -19,9 +20,11 @@
 namespace lw {
 namespace {
 
+using test::Lines;
 using test::RowText;
+using test::Scenario;
+using test::Scenarios;
 using test::TextAt;
-using Lines = std::vector<std::string>;
 
 // Every script, whatever was answered: known line forms only, each ending in
 // CR LF, the last one too, and no byte outside them.
@@ -57,33 +60,6 @@ Lines SplitLines(const std::string& bytes) {
     start = end + 2;
   }
   return lines;
-}
-
-Lines Concat(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Lines Notes() {
-  return {test::FirstNoteLine(), test::SecondNoteLine(), " ", "timeout 180 failed"};
-}
-Lines Banner() {
-  return {"CLEAR", test::BannerMessageLine()};
-}
-Lines Closing() {
-  return {"stop", " ", "failed:", "message \"Logon Failed\""};
-}
-
-// The log-on lines of Ann Lee, password pw, after the graphics send line.
-Lines AnnLee() {
-  return {"waitfor \"ame\"", "send \"ANN LEE |\"", "waitfor \"ord\"", "send \"PW |\""};
-}
-Lines NoSecurityMessage() {
-  return {"waitfor \"tinue\"", "send \"|\""};
-}
-Lines NoScans() {
-  return {"waitfor \"es?\"", "send \"N |\"", "waitfor \"ommand?\""};
 }
 
 // What one run left behind and what it showed at the moments that matter.
@@ -129,172 +105,6 @@ Outcome RunProgram(std::string_view keys, const std::string& file) {
   out.bytes = host.files.Contents(file);
   out.keysLeft = host.KeysLeft();
   return out;
-}
-
-struct Scenario {
-  const char* name;
-  std::string keys;
-  std::string file;
-  Lines lines;
-  std::vector<std::string> counts;
-  bool logOffAsked;
-};
-
-std::vector<Scenario> Scenarios() {
-  std::string elevenKeys;
-  Lines elevenPairs;
-  for (int pair = 1; pair <= 11; ++pair) {
-    std::string n = std::to_string(pair);
-    elevenKeys += "Menu " + n + "?\r" + "r" + n + "\ry" + (pair < 11 ? "y" : "n");
-    elevenPairs.push_back("waitfor \"Menu " + n + "?\"");
-    elevenPairs.push_back("send \"r" + n + " |\"");
-  }
-  // Keys before the log-on: file name, no stand-alone, log off, no alarm,
-  // "Hit a key.", not multilingual.
-  auto plain = [](const std::string& name) { return name + "\r" + "nnn " + "n"; };
-  const std::string annLee = "Ann\rLee\rpw\r";
-
-  return {
-      {"the worked example's 36 lines",
-       std::string(test::kWorkedExampleKeys),
-       std::string(test::kWorkedExampleFile),
-       test::WorkedExampleLines(),
-       {" 1 "},
-       true},
-
-      {"no everywhere",
-       plain("allno") + "nn" + annLee + "n" + "nn" + "n" + "n" + "n" + "x",
-       "allno.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               Closing()}),
-       {},
-       false},
-
-      {"a multilingual board",
-       "LANG\r"
-       "nnn "
-       "y"
-       "nn" +
-           annLee + "n" + "nn" + "n" + "n" + "n" + "\r",
-       "LANG.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"hange\"", "send \"|\""},
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               Closing()}),
-       {},
-       false},
-
-      {"quick log-on without skipping the news",
-       plain("QUICK") + "YYN" + annLee + "n" + "nn" + "n" + "n" + "n" + "q",
-       "QUICK.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"Y Q |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               Closing()}),
-       {},
-       false},
-
-      {"a security message, then the summary",
-       plain("SECURE") + "nn" + annLee + "y" + "nn" + "n" + "n" + "n" + "? ",
-       "SECURE.SCR",
-       Concat(
-           {Notes(), Banner(), {"waitfor \"o?\"", "send \"N |\""}, AnnLee(), NoScans(), Closing()}),
-       {},
-       false},
-
-      {"three downloads by Ymodem",
-       plain("THREE") + "nn" + annLee + "n" + "nn" + "y" + "y" + "one.zip\ry" + "Two.Arc\rY" +
-           "3\rn" + "n" + "n" + "\r",
-       "THREE.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               {"send \"d ONE.ZIP Y |\"", "Download YM \"ONE.ZIP\"", "waitfor \"tinue\"",
-                "send \"|\"", "waitfor \"ommand?\"", "send \"d TWO.ARC Y |\"",
-                "Download YM \"TWO.ARC\"", "waitfor \"tinue\"", "send \"|\"", "waitfor \"ommand?\"",
-                "send \"d 3 Y |\"", "Download YM \"3\"", "waitfor \"tinue\"", "send \"|\""},
-               Closing()}),
-       {" 1 ", " 2 ", " 3 "},
-       false},
-
-      {"eleven custom pairs",
-       plain("PAIRS") + "nn" + annLee + "n" + "nn" + "n" + "y" + elevenKeys + "n" + "\r",
-       "PAIRS.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               elevenPairs,
-               Closing()}),
-       {},
-       false},
-
-      {"a pair dropped at the process question",
-       plain("DROP") + "nn" + annLee + "n" + "nn" + "n" + "y" + "Kept\rk\ryy" + "Dropped\rd\rn" +
-           "y" + "\r",
-       "DROP.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               {"waitfor \"Kept\"", "send \"k |\""},
-               {"send \"G |\"", "HangUp"},
-               Closing()}),
-       {},
-       false},
-
-      {"no hang-up but the log switched off",
-       "LOGOFF\r"
-       "nyn "
-       "n"
-       "nn" +
-           annLee + "n" + "nn" + "n" + "n" + "n" + "Y" + "\r",
-       "LOGOFF.SCR",
-       Concat({Notes(),
-               {"ONLog \"ZELKCALL.LOG\""},
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               {"OffLog"},
-               Closing()}),
-       {},
-       true},
-
-      {"no log-off question with the log off",
-       plain("NOLOG") + "nn" + annLee + "n" + "nn" + "n" + "n" + "y" + "n",
-       "NOLOG.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               {"send \"G |\"", "HangUp"},
-               Closing()}),
-       {},
-       false},
-  };
 }
 
 TEST(Scenarios, EachRunWritesItsScriptByteForByte) {

@@ -1,0 +1,65 @@
+// The dry run under libFuzzer: any bytes as a script file, read, played on
+// the board its own lines describe and on one other set-up, and printed.
+// Every run must end, within a bounded call on the virtual clock, with one
+// of the dry run's outcomes: read or refused, passed or failed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string_view>
+
+#include "dryrun/board.h"
+#include "dryrun/dry_run.h"
+#include "dryrun/interpreter.h"
+#include "dryrun/traits.h"
+
+namespace {
+
+[[noreturn]] void Fail() {
+  __builtin_trap();
+}
+void Check(bool holds) {
+  if (!holds) Fail();
+}
+
+// A statement may begin just before the limit: a whole transfer, or a send
+// of every byte of the file.
+lw::dryrun::Micros LongestCall(size_t size) {
+  return lw::dryrun::kMaxCall + std::chrono::minutes(10) +
+         lw::dryrun::CharTime(static_cast<long>(size));
+}
+
+void CheckReport(const lw::dryrun::Report& report, size_t size) {
+  const lw::dryrun::Micros longest = LongestCall(size);
+  const lw::dryrun::Verdict& verdict = report.verdict;
+  Check(verdict.length >= lw::dryrun::Micros(0) && verdict.length <= longest);
+  Check(verdict.passed != verdict.failure.has_value());
+  if (verdict.failure) Check(verdict.failure->line >= 1 && !verdict.failure->why.empty());
+  for (const lw::dryrun::Event& event : report.events) {
+    Check(event.at >= lw::dryrun::Micros(0) && event.at <= longest);
+  }
+  std::ostringstream out;
+  lw::dryrun::PrintReport(out, report, false);
+  Check(out.str().find("\nverdict: ") != std::string::npos);
+  if (std::getenv("LOGWRIGHT_FUZZ_SHOW") != nullptr) std::cerr << out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  lw::dryrun::ReadResult read = lw::dryrun::ParseScript(bytes, "FUZZ.SCR");
+  if (!read.script) {
+    // Refused: exit status 2, always with a message naming the file.
+    Check(read.error.rfind("FUZZ.SCR:", 0) == 0);
+    return 0;
+  }
+  const lw::dryrun::Script& script = *read.script;
+  lw::dryrun::ScriptWarnings(script);
+  const lw::dryrun::Traits own = lw::dryrun::DeriveTraits(script);
+  CheckReport(lw::dryrun::DryRunScript(script, own), size);
+  std::vector<lw::dryrun::Traits> boards = lw::dryrun::AllBoards(own, {});
+  CheckReport(lw::dryrun::DryRunScript(script, boards[size % boards.size()]), size);
+  return 0;
+}

@@ -1,0 +1,642 @@
+#include "dryrun/board.h"
+
+#include <algorithm>
+
+#include "dryrun/board_texts.h"
+#include "dryrun/tokens.h"
+
+namespace lw::dryrun {
+
+namespace {
+
+constexpr long kWelcomeBytes = 1500;
+constexpr long kNewsBytes = 800;
+constexpr long kLogonFileBytes = 600;
+constexpr long kConferenceBytes = 400;
+constexpr long kListingLineBytes = 60;
+// A line the board reads takes no more than its field.
+constexpr size_t kInputField = 255;
+
+// A prompt as the report quotes it: without the line ends before it and the
+// blank after it.
+std::string WithoutTrailingBlank(std::string_view text) {
+  while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+const lines::ProtocolCode* ByLetter(char letter) {
+  for (const lines::ProtocolCode& protocol : lines::kProtocols) {
+    if (protocol.letter == letter) return &protocol;
+  }
+  return nullptr;
+}
+
+// Xmodem sends 128-byte blocks of 132 bytes and waits for a one-byte answer;
+// Ymodem 1024-byte blocks of 1029 and a header block; ASCII the bytes alone.
+Micros TransferTime(char letter, long bytes) {
+  switch (letter) {
+    case 'X':
+      return CharTime((bytes + 127) / 128 * 133);
+    case 'Y':
+      return CharTime(((bytes + 1023) / 1024 + 1) * 1030);
+    default:
+      return CharTime(bytes);
+  }
+}
+
+}  // namespace
+
+Board::Board(Traits traits, bool connected) : traits_(std::move(traits)) {
+  if (connected) {
+    dialled_ = true;
+    carrier_ = true;
+    StartLogon();
+  }
+}
+
+// ---- the clock ----
+
+Micros Board::NextEvent() const {
+  Micros next = kNever;
+  if (!typed_.empty()) {
+    next = ask_ != Ask::kNone ? std::max(typed_.front().at, askedAt_) : typed_.front().at;
+  }
+  if (ask_ != Ask::kNone) next = std::min(next, keyboardDeadline_);
+  if (sending_.active) next = std::min(next, sending_.until);
+  return std::min(next, hangUpAt_);
+}
+
+void Board::RunEvent() {
+  const Micros when = NextEvent();
+  now_ = std::max(now_, when);
+  if (!typed_.empty() &&
+      when == (ask_ != Ask::kNone ? std::max(typed_.front().at, askedAt_) : typed_.front().at)) {
+    TypedLine line = typed_.front();
+    typed_.pop_front();
+    if (ask_ != Ask::kNone) {
+      TakeLine(line);
+    } else if (sending_.active) {
+      Note(texts::kTypedIntoTransfer);
+    }
+    return;
+  }
+  if (when == hangUpAt_) {
+    hangUpAt_ = kNever;
+    Note(texts::kBoardHangsUp);
+    carrier_ = false;
+    facts_.boardHungUp = true;
+    ask_ = Ask::kNone;
+    return;
+  }
+  if (sending_.active && when == sending_.until) {
+    sending_.active = false;
+    Note(texts::kNoReceiver);
+    EndTransfer(false);
+    return;
+  }
+  if (ask_ != Ask::kNone && when == keyboardDeadline_) {
+    Note(texts::kKeyboardTimeout);
+    carrier_ = false;
+    facts_.boardHungUp = true;
+    ask_ = Ask::kNone;
+    keyboardDeadline_ = kNever;
+  }
+}
+
+void Board::AdvanceTo(Micros when) {
+  while (NextEvent() <= when) RunEvent();
+  now_ = std::max(now_, when);
+}
+
+// ---- output ----
+
+void Board::Emit(std::string_view text) {
+  if (!carrier_) return;
+  Micros start = std::max(now_, outputFree_);
+  outputFree_ = start + CharTime(static_cast<long>(text.size()));
+  Arrival arrival;
+  arrival.text = std::string(text);
+  arrival.shown = std::string(text);
+  arrival.at = outputFree_;
+  pending_.push_back(std::move(arrival));
+}
+
+void Board::Display(std::string_view what, long bytes) {
+  if (!carrier_) return;
+  Micros start = std::max(now_, outputFree_);
+  outputFree_ = start + CharTime(bytes);
+  Arrival arrival;
+  arrival.kind = Arrival::kDisplay;
+  arrival.shown = std::string(what) + " (" + std::to_string(bytes) + " bytes)";
+  arrival.at = outputFree_;
+  pending_.push_back(std::move(arrival));
+}
+
+void Board::Note(std::string_view note) {
+  Arrival arrival;
+  arrival.kind = Arrival::kNote;
+  arrival.shown = std::string(note);
+  arrival.at = std::max(now_, outputFree_);
+  pending_.push_back(std::move(arrival));
+}
+
+void Board::Echo(Ask kind, const std::string& typed) {
+  if (!carrier_) return;
+  std::string echo = kind == Ask::kPassword ? std::string(typed.size(), '.') : typed;
+  Micros start = std::max(now_, outputFree_);
+  outputFree_ = start + CharTime(static_cast<long>(echo.size() + 2));
+  Arrival arrival;
+  arrival.kind = Arrival::kEcho;
+  arrival.shown = echo;
+  arrival.text = echo + "\r\n";
+  arrival.at = outputFree_;
+  pending_.push_back(std::move(arrival));
+}
+
+// ---- the caller's side ----
+
+void Board::Dial(std::string_view) {
+  if (carrier_) return;
+  now_ += kDialTime;
+  if (dialled_) return;  // the model takes one call
+  dialled_ = true;
+  carrier_ = true;
+  connectedAt_ = now_;
+  outputFree_ = now_;
+  Note(texts::kConnected);
+  StartLogon();
+}
+
+void Board::HangUp() {
+  if (!carrier_) return;
+  AdvanceTo(now_);
+  while (!pending_.empty() && pending_.back().at > now_) pending_.pop_back();
+  outputFree_ = now_;
+  carrier_ = false;
+  facts_.callerHungUp = true;
+  if (ask_ != Ask::kNone) facts_.askingAtHangUp = WithoutTrailingBlank(askText_);
+  ask_ = Ask::kNone;
+  sending_.active = false;
+  hangUpAt_ = kNever;
+  keyboardDeadline_ = kNever;
+  typed_.clear();
+}
+
+void Board::Send(std::string_view bytes) {
+  for (char c : bytes) {
+    Micros at = now_ + CharTime(1);
+    AdvanceTo(at);
+    if (!carrier_) continue;
+    if (ask_ != Ask::kNone) keyboardDeadline_ = std::max(keyboardDeadline_, at + kKeyboardTimeout);
+    if (c == '\r') {
+      typed_.push_back({partial_, at});
+      partial_.clear();
+    } else if (partial_.size() < kInputField) {
+      partial_ += c;
+    }
+  }
+  AdvanceTo(now_);
+}
+
+std::optional<Arrival> Board::Receive(Micros deadline) {
+  for (;;) {
+    Micros next = NextEvent();
+    if (!pending_.empty() && pending_.front().at <= deadline && pending_.front().at <= next) {
+      Arrival arrival = std::move(pending_.front());
+      pending_.pop_front();
+      now_ = std::max(now_, arrival.at);
+      return arrival;
+    }
+    if (next <= deadline) {
+      RunEvent();
+      continue;
+    }
+    now_ = std::max(now_, deadline);
+    return std::nullopt;
+  }
+}
+
+Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+                            std::vector<Arrival>& taken) {
+  const Micros givesUp = now_ + kReceiverWaits;
+  const std::string wanted = Upper(file);
+  for (;;) {
+    if (sending_.active && sending_.file == wanted && sending_.letter == protocol.letter) {
+      const Micros start = std::max(now_, sending_.from);
+      while (!pending_.empty() && pending_.front().at <= start) {
+        taken.push_back(std::move(pending_.front()));
+        pending_.pop_front();
+      }
+      now_ = start;
+      Note(texts::Transferring(sending_.file, protocol.name, kFileBytes));
+      taken.push_back(std::move(pending_.back()));
+      pending_.pop_back();
+      now_ = start + TransferTime(protocol.letter, kFileBytes);
+      outputFree_ = std::max(outputFree_, now_);
+      sending_.active = false;
+      facts_.sent.push_back(wanted);
+      EndTransfer(true);
+      return {true, kFileBytes, ""};
+    }
+    Micros next = NextEvent();
+    if (!pending_.empty() && pending_.front().at <= givesUp && pending_.front().at <= next) {
+      now_ = std::max(now_, pending_.front().at);
+      taken.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+      continue;
+    }
+    if (next <= givesUp) {
+      RunEvent();
+      continue;
+    }
+    now_ = std::max(now_, givesUp);
+    return {false, 0,
+            "the board did not start sending it with " + std::string(protocol.name) + " within " +
+                std::to_string(kReceiverWaits.count() / 1000000) + " s"};
+  }
+}
+
+std::string Board::Asking() const {
+  if (!carrier_) return "the line was down";
+  if (ask_ != Ask::kNone) return "the board was asking \"" + WithoutTrailingBlank(askText_) + "\"";
+  if (sending_.active) {
+    const lines::ProtocolCode* protocol = ByLetter(sending_.letter);
+    return "the board was waiting to send " + sending_.file + " with " +
+           std::string(protocol != nullptr ? protocol->name : "its protocol");
+  }
+  if (facts_.loggedOff) return "the board was logging the caller off";
+  return "the board was asking nothing";
+}
+
+// ---- prompts and answers ----
+
+void Board::AskFor(Ask kind, std::string_view prompt) {
+  if (std::optional<std::string> answer = Stacked()) {
+    Answer(kind, *answer);
+    return;
+  }
+  ask_ = kind;
+  askText_ = std::string(prompt);
+  askedAt_ = now_;
+  Emit(prompt);
+  keyboardDeadline_ = outputFree_ + kKeyboardTimeout;
+}
+
+std::optional<std::string> Board::Stacked() {
+  if (stacked_.empty()) return std::nullopt;
+  std::string answer = stacked_.front();
+  stacked_.pop_front();
+  return answer;
+}
+
+bool Board::TakeStackedFlag(std::string_view flag) {
+  auto found = std::find_if(stacked_.begin(), stacked_.end(),
+                            [&](const std::string& token) { return Upper(token) == flag; });
+  if (found == stacked_.end()) return false;
+  stacked_.erase(found);
+  return true;
+}
+
+void Board::TakeLine(const TypedLine& line) {
+  const Ask kind = ask_;
+  ask_ = Ask::kNone;
+  keyboardDeadline_ = kNever;
+  now_ = std::max(now_, std::max(line.at, askedAt_));
+  Echo(kind, line.text);
+  std::vector<std::string> tokens = Tokens(line.text);
+  std::string answer = tokens.empty() ? "" : tokens.front();
+  if (!tokens.empty()) stacked_.insert(stacked_.begin(), tokens.begin() + 1, tokens.end());
+  Answer(kind, answer);
+}
+
+void Board::Answer(Ask kind, const std::string& answer) {
+  const std::string upper = Upper(answer);
+  switch (kind) {
+    case Ask::kNone:
+      return;
+    case Ask::kLanguage:
+      AskFor(Ask::kGraphics, texts::kGraphicsPrompt);
+      return;
+    case Ask::kGraphics:
+      graphics_ = upper == "Y";
+      quick_ = TakeStackedFlag("Q");
+      skipNews_ = TakeStackedFlag("NS");
+      if (!quick_) Display(texts::kWelcomeFile, kWelcomeBytes);
+      AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
+      return;
+    case Ask::kFirstName:
+      if (upper.empty()) {
+        AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
+        return;
+      }
+      facts_.firstName = upper;
+      AskFor(Ask::kLastName, texts::kLastNamePrompt);
+      return;
+    case Ask::kLastName:
+      if (upper.empty()) {
+        AskFor(Ask::kLastName, texts::kLastNamePrompt);
+        return;
+      }
+      facts_.lastName = upper;
+      AskFor(Ask::kPassword,
+             graphics_ ? std::string(texts::kPasswordPrompt) + std::string(texts::kPasswordField)
+                       : std::string(texts::kPasswordPrompt));
+      return;
+    case Ask::kPassword:
+      if (answer.empty()) {
+        AskFor(Ask::kPassword, texts::kPasswordPrompt);
+        return;
+      }
+      // The model cannot know the caller's password: it takes any.
+      facts_.password = answer;
+      facts_.loggedOn = true;
+      AfterPassword();
+      return;
+    case Ask::kLogonPause:
+      MailQuestion();
+      return;
+    case Ask::kMail:
+      if (upper.empty() || upper == "Y") {
+        facts_.mailScanned = true;
+        Emit("\r\n" + std::string(texts::kMailScanning) + "\r\n");
+        Emit(std::string(texts::kMailAborts) + "\r\n");
+        Display(texts::kConferenceTable, kConferenceBytes);
+        if (traits_.mailPause) {
+          AskFor(Ask::kMailPause, texts::kPressEnter);
+        } else {
+          CommandPrompt();
+        }
+      } else if (upper == "N") {
+        CommandPrompt();
+      } else {
+        AskFor(Ask::kMail, texts::kMailScanPrompt);
+      }
+      return;
+    case Ask::kMailPause:
+      CommandPrompt();
+      return;
+    case Ask::kCommand:
+      if (upper == "N") {
+        StartListing();
+      } else if (upper == "D") {
+        StartDownload(std::nullopt);
+      } else if (upper == "G") {
+        Goodbye();
+      } else if (upper == "BYE") {
+        Logoff();
+      } else {
+        CommandPrompt();
+      }
+      return;
+    case Ask::kOwn:
+      if (++ownNext_ < traits_.ownPrompts.size()) {
+        AskFor(Ask::kOwn, traits_.ownPrompts[ownNext_]);
+      } else {
+        CommandPrompt();
+      }
+      return;
+    case Ask::kDate:
+      if (!upper.empty() && !IsDate(upper)) {
+        AskFor(Ask::kDate, texts::kDatePrompt);
+      } else if (!directory_.empty()) {
+        ListPage();
+      } else {
+        AskDirectory();
+      }
+      return;
+    case Ask::kDirectory:
+      if (upper.empty()) {
+        CommandDone();
+      } else if (IsDirectory(upper)) {
+        directory_ = upper;
+        ListPage();
+      } else {
+        AskDirectory();
+      }
+      return;
+    case Ask::kMore:
+      if (upper == "N") {
+        CommandDone();
+      } else if (upper.empty() || upper == "Y" || upper == "NS") {
+        nonstop_ = nonstop_ || upper == "NS";
+        ListPage();
+      } else {
+        AskFor(Ask::kMore, texts::MorePrompt(MinutesLeft()));
+      }
+      return;
+    case Ask::kDownloadName:
+      if (upper.empty()) {
+        CommandDone();
+      } else {
+        StartDownload(upper);
+      }
+      return;
+    case Ask::kProtocol:
+      if (upper.empty() || upper == "N") {
+        CommandDone();
+      } else if (upper.size() == 1 && ByLetter(upper[0]) != nullptr) {
+        letter_ = upper[0];
+        CheckRequest();
+      } else {
+        AskFor(Ask::kProtocol, texts::kProtocolPrompt);
+      }
+      return;
+    case Ask::kDownloadGo:
+      if (upper == "A") {
+        CommandDone();
+      } else if (upper.empty() || upper == "G") {
+        goodbyeAfter_ = goodbyeAfter_ || upper == "G";
+        StartSending();
+      } else {
+        AskFor(Ask::kDownloadGo, texts::kDownloadGoPrompt);
+      }
+      return;
+    case Ask::kDownloadPause:
+      CommandDone();
+      return;
+    case Ask::kLogoff:
+      if (upper.empty() || upper == "Y") {
+        Logoff();
+      } else {
+        CommandPrompt();
+      }
+      return;
+  }
+}
+
+// ---- the call in order ----
+
+void Board::StartLogon() {
+  if (traits_.languages >= 2) {
+    std::string list = "\r\n" + std::string(texts::kLanguagesHeading) + "\r\n";
+    for (int i = 0; i < traits_.languages && i < static_cast<int>(std::size(texts::kLanguageNames));
+         ++i) {
+      list += std::to_string(i + 1) + " - " + std::string(texts::kLanguageNames[i]) + "\r\n";
+    }
+    Emit(list);
+    AskFor(Ask::kLanguage, texts::kLanguagePrompt);
+    return;
+  }
+  AskFor(Ask::kGraphics, texts::kGraphicsPrompt);
+}
+
+void Board::AfterPassword() {
+  if (!skipNews_) Display(texts::kNewsFile, kNewsBytes);
+  if (traits_.logonPause) {
+    Display(texts::kLogonFile, kLogonFileBytes);
+    AskFor(Ask::kLogonPause, texts::kPressEnter);
+    return;
+  }
+  MailQuestion();
+}
+
+void Board::MailQuestion() {
+  Emit("\r\n" + std::string(texts::kBulletinScan) + "\r\n");
+  AskFor(Ask::kMail, texts::kMailScanPrompt);
+}
+
+int Board::MinutesUsed() const {
+  return static_cast<int>((now_ - connectedAt_) / std::chrono::minutes(1)) + 1;
+}
+int Board::MinutesLeft() const {
+  return std::max(0, 60 - MinutesUsed());
+}
+
+void Board::CommandPrompt() {
+  const bool ownDue = !ownStarted_ && !traits_.ownPrompts.empty() &&
+                      commandsDone_ >= traits_.ownPromptsAfter && stacked_.empty();
+  if (!ownDue) {
+    AskFor(Ask::kCommand, "\r\n" + texts::CommandPrompt(MinutesLeft()));
+    return;
+  }
+  // The sysop's own prompts follow on from the command prompt.
+  ownStarted_ = true;
+  Emit("\r\n" + texts::CommandPrompt(MinutesLeft()));
+  AskFor(Ask::kOwn, traits_.ownPrompts.front());
+}
+
+void Board::CommandDone() {
+  ++commandsDone_;
+  CommandPrompt();
+}
+
+void Board::StartListing() {
+  nonstop_ = TakeStackedFlag("NS");
+  directory_.clear();
+  listedFiles_ = 0;
+  // Where the board takes the directory first, a directory before the date
+  // is taken as the directory.
+  if (traits_.dirFirst && !stacked_.empty() && IsDirectory(stacked_.front()) &&
+      !IsDate(stacked_.front())) {
+    directory_ = Upper(stacked_.front());
+    stacked_.pop_front();
+  }
+  AskFor(Ask::kDate, texts::kDatePrompt);
+}
+
+void Board::AskDirectory() {
+  AskFor(Ask::kDirectory, texts::kDirectoryPrompt);
+}
+
+void Board::ListPage() {
+  if (listedFiles_ == 0) facts_.listed.push_back(directory_);
+  int remaining = traits_.newFiles - listedFiles_;
+  int page = nonstop_ ? remaining : std::min(remaining, kPageFiles);
+  Display(texts::Listing(page, directory_), std::max(1, page) * kListingLineBytes);
+  listedFiles_ += page;
+  if (listedFiles_ < traits_.newFiles) {
+    AskFor(Ask::kMore, texts::MorePrompt(MinutesLeft()));
+    return;
+  }
+  CommandDone();
+}
+
+void Board::StartDownload(std::optional<std::string> firstName) {
+  downloads_.clear();
+  letter_ = 0;
+  goodbyeAfter_ = false;
+  if (firstName) downloads_.push_back(*firstName);
+  // File names, then a protocol letter, then BYE.
+  while (!stacked_.empty()) {
+    std::string token = Upper(stacked_.front());
+    if (token == "BYE" || (token.size() == 1 && ByLetter(token[0]) != nullptr)) break;
+    downloads_.push_back(token);
+    stacked_.pop_front();
+  }
+  if (!stacked_.empty() && Upper(stacked_.front()).size() == 1) {
+    letter_ = Upper(stacked_.front())[0];
+    stacked_.pop_front();
+  }
+  if (!stacked_.empty() && Upper(stacked_.front()) == "BYE") {
+    goodbyeAfter_ = true;
+    stacked_.pop_front();
+  }
+  if (downloads_.empty()) {
+    AskFor(Ask::kDownloadName, texts::kDownloadNamePrompt);
+    return;
+  }
+  Emit("\r\n" + texts::Checking(facts_.firstName) + "\r\n");
+  CheckRequest();
+}
+
+void Board::CheckRequest() {
+  if (letter_ == 0) {
+    AskFor(Ask::kProtocol, texts::kProtocolPrompt);
+    return;
+  }
+  if (traits_.downloadPrompt == DownloadPrompt::kBefore) {
+    AskFor(Ask::kDownloadGo, texts::kDownloadGoPrompt);
+    return;
+  }
+  StartSending();
+}
+
+void Board::StartSending() {
+  Emit("\r\n" + std::string(texts::kSending) + "\r\n");
+  sending_.active = true;
+  sending_.file = downloads_.front();
+  sending_.letter = letter_;
+  sending_.from = outputFree_;
+  sending_.until = outputFree_ + kSenderWaits;
+}
+
+void Board::EndTransfer(bool whole) {
+  if (!downloads_.empty()) downloads_.pop_front();
+  if (whole) Emit("\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
+  if (whole && !downloads_.empty()) {
+    StartSending();
+    return;
+  }
+  downloads_.clear();
+  if (goodbyeAfter_) {
+    Logoff();
+  } else if (whole && traits_.downloadPrompt == DownloadPrompt::kAfter) {
+    AskFor(Ask::kDownloadPause, texts::kPressEnter);
+  } else {
+    CommandDone();
+  }
+}
+
+void Board::Goodbye() {
+  if (!stacked_.empty() && Upper(stacked_.front()) == "Y") {
+    stacked_.pop_front();
+    Logoff();
+  } else if (traits_.logoffWarning) {
+    AskFor(Ask::kLogoff, "\r\n" + std::string(texts::kLogoffPrompt));
+  } else {
+    Logoff();
+  }
+}
+
+void Board::Logoff() {
+  facts_.loggedOff = true;
+  stacked_.clear();
+  ask_ = Ask::kNone;
+  keyboardDeadline_ = kNever;
+  Emit("\r\n" + texts::MinutesUsed(MinutesUsed()) + "\r\n");
+  Emit(texts::ThanksForCalling(facts_.firstName) + "\r\n");
+  hangUpAt_ = outputFree_;
+}
+
+}  // namespace lw::dryrun

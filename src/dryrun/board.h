@@ -1,0 +1,163 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dryrun/line.h"
+#include "dryrun/traits.h"
+
+// A board of the PCBoard family as a small state machine: the log-on, the
+// mail scan and the N, D and G commands with their prompts, driven by what
+// the caller types, at 2,400 bit/s on the call's virtual clock.
+namespace lw::dryrun {
+
+// What a line of `count` bytes costs at 2,400 bit/s (ten bits a byte).
+constexpr Micros CharTime(long count) {
+  return Micros(count * 25000 / 6);
+}
+
+class Board : public Line {
+ public:
+  // Without `connected` the call starts when the script dials.
+  Board(Traits traits, bool connected);
+
+  // What the caller got done, as the board saw it.
+  struct Facts {
+    bool loggedOn = false;
+    std::string firstName;
+    std::string lastName;
+    std::string password;
+    bool mailScanned = false;
+    std::vector<std::string> listed;  // directories listed
+    std::vector<std::string> sent;    // files sent whole
+    bool loggedOff = false;           // by G or BYE
+    bool boardHungUp = false;
+    bool callerHungUp = false;
+    std::string askingAtHangUp;  // what the board was asking when the caller hung up
+  };
+  const Facts& facts() const { return facts_; }
+
+  static constexpr long kFileBytes = 61440;  // every file the board is asked for
+  static constexpr Micros kDialTime = std::chrono::seconds(20);
+  static constexpr Micros kKeyboardTimeout = std::chrono::minutes(5);
+  static constexpr Micros kSenderWaits = std::chrono::seconds(90);
+  static constexpr Micros kReceiverWaits = std::chrono::seconds(60);
+  static constexpr int kPageFiles = 20;
+
+  // Line
+  Micros Now() const override { return now_; }
+  bool Carrier() const override { return carrier_; }
+  void Dial(std::string_view entry) override;
+  void HangUp() override;
+  void Send(std::string_view bytes) override;
+  std::optional<Arrival> Receive(Micros deadline) override;
+  Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+                       std::vector<Arrival>& taken) override;
+  std::string Asking() const override;
+
+ private:
+  enum class Ask {
+    kNone,
+    kLanguage,
+    kGraphics,
+    kFirstName,
+    kLastName,
+    kPassword,
+    kLogonPause,
+    kMail,
+    kMailPause,
+    kCommand,
+    kOwn,
+    kDate,
+    kDirectory,
+    kMore,
+    kDownloadName,
+    kProtocol,
+    kDownloadGo,
+    kDownloadPause,
+    kLogoff,
+  };
+  struct TypedLine {
+    std::string text;
+    Micros at;
+  };
+  struct Sending {
+    bool active = false;
+    std::string file;
+    char letter = 'X';
+    Micros from{0};
+    Micros until{0};
+  };
+  static constexpr Micros kNever = Micros::max();
+
+  // The clock and the events that move the board on by themselves.
+  Micros NextEvent() const;
+  void RunEvent();
+  void AdvanceTo(Micros when);
+
+  void Emit(std::string_view text);
+  void Display(std::string_view what, long bytes);
+  void Note(std::string_view note);
+  void Echo(Ask kind, const std::string& typed);
+
+  void AskFor(Ask kind, std::string_view prompt);
+  void TakeLine(const TypedLine& line);
+  void Answer(Ask kind, const std::string& answer);
+  std::optional<std::string> Stacked();
+  bool TakeStackedFlag(std::string_view flag);
+
+  void StartLogon();
+  void AfterPassword();
+  void MailQuestion();
+  void CommandPrompt();
+  void CommandDone();
+  void StartListing();
+  void AskDirectory();
+  void ListPage();
+  void StartDownload(std::optional<std::string> firstName);
+  void CheckRequest();
+  void StartSending();
+  void EndTransfer(bool whole);
+  void Goodbye();
+  void Logoff();
+  int MinutesUsed() const;
+  int MinutesLeft() const;
+
+  Traits traits_;
+  Micros now_{0};
+  bool carrier_ = false;
+  bool dialled_ = false;
+  Micros connectedAt_{0};
+  std::deque<Arrival> pending_;
+  Micros outputFree_{0};
+  std::string partial_;
+  std::deque<TypedLine> typed_;
+  std::deque<std::string> stacked_;
+
+  Ask ask_ = Ask::kNone;
+  std::string askText_;
+  Micros askedAt_{0};
+  Micros keyboardDeadline_ = kNever;
+  Micros hangUpAt_ = kNever;
+
+  bool quick_ = false;
+  bool skipNews_ = false;
+  bool graphics_ = false;
+  bool nonstop_ = false;
+  std::string directory_;
+  int listedFiles_ = 0;
+  std::deque<std::string> downloads_;
+  char letter_ = 0;
+  bool goodbyeAfter_ = false;
+  Sending sending_;
+  int commandsDone_ = 0;
+  size_t ownNext_ = 0;
+  bool ownStarted_ = false;
+
+  Facts facts_;
+};
+
+}  // namespace lw::dryrun

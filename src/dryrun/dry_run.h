@@ -1,0 +1,33 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dryrun/report.h"
+#include "dryrun/script_reader.h"
+#include "dryrun/traits.h"
+
+// The dry run as a whole: a script played on a modelled board, a pure
+// function of the script and the board's traits.
+namespace lw::dryrun {
+
+struct DryRunOptions {
+  std::string file;
+  std::vector<std::string> boards;  // each "TRAIT=VALUE,..."
+  bool allBoards = false;
+  bool showPassword = false;
+};
+
+// The script's warnings: typed texts that a quote or a bar cuts, wait texts
+// that match elsewhere too, texts longer than the board's field.
+std::vector<Warning> ScriptWarnings(const Script& script);
+
+// One call of the script on one board.
+Report DryRunScript(const Script& script, const Traits& traits);
+
+// The command: 0 when the call ends normally on every board played, 1 when
+// the script fails on one, 2 for a file that is no script or a bad option.
+int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace lw::dryrun

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dryrun/line.h"
+#include "dryrun/report.h"
+#include "dryrun/script_reader.h"
+
+// Statements on the line's clock, in the plain reading of the script
+// language: a wait looks at what arrived since the previous match, letters
+// compared as they are; the time-out jumps; "|" is Enter.
+namespace lw::dryrun {
+
+struct PlayResult {
+  std::optional<Failure> failure;
+  std::vector<std::string> received;  // "GAME.ZIP received with Xmodem"
+  std::vector<std::string> missed;    // "GAME.ZIP not received"
+  Micros length{0};
+  bool hungUp = false;
+};
+
+// A script stops after this many statements or this long a call, so that a
+// loop ends too.
+inline constexpr long kMaxStatements = 10000;
+inline constexpr Micros kMaxCall = std::chrono::hours(2);
+
+PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);
+
+}  // namespace lw::dryrun

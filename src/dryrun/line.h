@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/lines.h"
+
+// The caller's side of a connection, as the script uses it. The modelled
+// board is one; a live modem line could be another. The line keeps the
+// call's clock: on a model it is virtual, on a live line it would be real.
+namespace lw::dryrun {
+
+using Micros = std::chrono::microseconds;
+
+// One piece of what the other side showed.
+struct Arrival {
+  enum Kind { kText, kEcho, kDisplay, kNote } kind = kText;
+  std::string text;   // what reaches the script's waits
+  std::string shown;  // what the transcript shows
+  Micros at{0};       // when its last byte arrived
+};
+
+struct Transfer {
+  bool received = false;
+  long bytes = 0;
+  std::string why;  // when nothing was received
+};
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  virtual Micros Now() const = 0;
+  virtual bool Carrier() const = 0;
+  // Dials an entry of the caller's dialling directory; returns once the
+  // call is up or given up.
+  virtual void Dial(std::string_view entry) = 0;
+  virtual void HangUp() = 0;
+  // Types the bytes ("\r" for Enter); returns when the last one is out.
+  virtual void Send(std::string_view bytes) = 0;
+  // The next piece to arrive by the deadline; without one the clock stands
+  // at the deadline.
+  virtual std::optional<Arrival> Receive(Micros deadline) = 0;
+  // Receives one file; whatever arrives meanwhile goes to the protocol and
+  // is handed back in `taken`, unseen by the waits.
+  virtual Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+                               std::vector<Arrival>& taken) = 0;
+  // What the other side is waiting for, for the report.
+  virtual std::string Asking() const = 0;
+};
+
+}  // namespace lw::dryrun

@@ -1,0 +1,286 @@
+#include "dryrun/script_reader.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace lw::dryrun {
+
+namespace {
+
+using lines::Follows;
+using lines::Form;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+std::string_view Trim(std::string_view text) {
+  text = TrimLeft(text);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char FoldChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsLabelName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '_') return false;
+  }
+  return true;
+}
+
+// The first word and what follows it.
+std::string_view FirstWord(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end]) && text[end] != '"') ++end;
+  return text.substr(0, end);
+}
+
+class LineParser {
+ public:
+  LineParser(std::string_view name, int number) : name_(name), number_(number) {}
+
+  // The statement, or an error in `error`.
+  std::optional<Statement> Parse(std::string_view line, std::string& error) {
+    Statement st;
+    st.line = number_;
+    std::string_view body = Trim(line);
+    if (body.empty()) {
+      st.form = Form::kSpacer;
+      return st;
+    }
+    if (body.front() == '.') {
+      st.form = Form::kNote;
+      st.text = std::string(TrimLeft(body.substr(1)));
+      return st;
+    }
+    std::string_view word = FirstWord(body);
+    std::string_view rest = TrimLeft(body.substr(word.size()));
+    if (rest.empty() && word.size() > 1 && word.back() == ':') {
+      std::string_view labelName = word.substr(0, word.size() - 1);
+      if (!IsLabelName(labelName))
+        return Fail(error, "\"" + std::string(word) + "\" is no label name");
+      st.form = Form::kLabel;
+      st.label = std::string(labelName);
+      return st;
+    }
+    const lines::FormSpec* spec = nullptr;
+    for (const lines::FormSpec& candidate : lines::kForms) {
+      if (!candidate.keyword.empty() && candidate.keyword != "." &&
+          SameFolded(candidate.keyword, word)) {
+        spec = &candidate;
+        break;
+      }
+    }
+    if (spec == nullptr) return Fail(error, "unknown statement \"" + std::string(word) + "\"");
+    st.form = spec->form;
+    const std::string keyword(word);
+    switch (spec->follows) {
+      case Follows::kNothing:
+        if (!rest.empty()) return Fail(error, "\"" + keyword + "\" takes nothing after it");
+        return st;
+      case Follows::kQuoted:
+        if (!Quoted(rest, keyword, st.text, error)) return std::nullopt;
+        return st;
+      case Follows::kProtocolAndQuoted: {
+        std::string_view code = FirstWord(rest);
+        for (const lines::ProtocolCode& protocol : lines::kProtocols) {
+          if (SameFolded(protocol.code, code)) st.code = std::string(protocol.code);
+        }
+        if (st.code.empty()) {
+          return Fail(error, "\"" + keyword + "\" needs a protocol, XM, YM or AS, not \"" +
+                                 std::string(code) + "\"");
+        }
+        if (!Quoted(TrimLeft(rest.substr(code.size())), keyword, st.text, error)) {
+          return std::nullopt;
+        }
+        return st;
+      }
+      case Follows::kSecondsAndLabel: {
+        std::string_view digits = FirstWord(rest);
+        std::string_view labelName = Trim(rest.substr(digits.size()));
+        bool number = !digits.empty() && digits.size() <= 6;
+        for (char c : digits) number = number && c >= '0' && c <= '9';
+        if (!number || !IsLabelName(labelName)) {
+          return Fail(error,
+                      "\"" + keyword + "\" needs seconds and a label, as in: " + lines::Timeout());
+        }
+        st.seconds = std::stoi(std::string(digits));
+        st.label = std::string(labelName);
+        return st;
+      }
+      case Follows::kLabelName:
+        if (!IsLabelName(rest)) return Fail(error, "\"" + keyword + "\" needs a label to jump to");
+        st.label = std::string(rest);
+        return st;
+      case Follows::kBlank:
+      case Follows::kFreeText:
+      case Follows::kColon:
+        break;
+    }
+    return Fail(error, "unknown statement \"" + keyword + "\"");
+  }
+
+ private:
+  std::optional<Statement> Fail(std::string& error, const std::string& what) {
+    error = Where() + what;
+    return std::nullopt;
+  }
+  bool Quoted(std::string_view rest, const std::string& keyword, std::string& text,
+              std::string& error) {
+    if (rest.empty() || rest.front() != '"') {
+      Fail(error, "\"" + keyword + "\" needs a text in double quotes");
+      return false;
+    }
+    size_t close = rest.rfind('"');
+    if (close == 0) {
+      Fail(error, "the quoted text is not closed");
+      return false;
+    }
+    if (!Trim(rest.substr(close + 1)).empty()) {
+      Fail(error, "text after the closing quote: " + std::string(Trim(rest.substr(close + 1))));
+      return false;
+    }
+    text = std::string(rest.substr(1, close - 1));
+    return true;
+  }
+  std::string Where() const { return name_ + ":" + std::to_string(number_) + ": "; }
+
+  std::string name_;
+  int number_;
+};
+
+}  // namespace
+
+std::string FoldLabel(std::string_view label) {
+  std::string folded(label);
+  for (char& c : folded) c = FoldChar(c);
+  return folded;
+}
+
+std::optional<size_t> Script::Target(std::string_view label) const {
+  auto found = labels.find(FoldLabel(label));
+  if (found == labels.end()) return std::nullopt;
+  return found->second;
+}
+
+ReadResult ParseScript(std::string_view bytes, std::string_view name) {
+  ReadResult result;
+  const std::string file(name);
+  if (bytes.size() > kMaxScriptBytes) {
+    result.error = file + ": larger than 1 MiB: not a script";
+    return result;
+  }
+  Script script;
+  script.name = file;
+  int number = 0;
+  int lfAlone = 0;
+  int firstLfAlone = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    ++number;
+    size_t end = bytes.find('\n', start);
+    bool last = end == std::string_view::npos;
+    std::string_view line = bytes.substr(start, last ? std::string_view::npos : end - start);
+    start = last ? bytes.size() : end + 1;
+    if (last) {
+      script.warnings.push_back({number, "the last line has no end (CR LF)"});
+    } else if (line.empty() || line.back() != '\r') {
+      if (lfAlone++ == 0) firstLfAlone = number;
+    } else {
+      line.remove_suffix(1);
+    }
+    if (line.find('\0') != std::string_view::npos) {
+      result.error = file + ":" + std::to_string(number) + ": a NUL byte: not a text file";
+      return result;
+    }
+    std::string error;
+    std::optional<Statement> statement = LineParser(file, number).Parse(line, error);
+    if (!statement) {
+      result.error = error;
+      return result;
+    }
+    script.statements.push_back(std::move(*statement));
+  }
+  if (lfAlone > 0) {
+    std::string text = "the line ends in LF alone, not CR LF";
+    if (lfAlone > 1) text += " (and " + std::to_string(lfAlone - 1) + " more lines)";
+    script.warnings.insert(script.warnings.begin(), {firstLfAlone, text});
+  }
+  for (size_t i = 0; i < script.statements.size(); ++i) {
+    const Statement& st = script.statements[i];
+    if (st.form != Form::kLabel) continue;
+    auto [at, added] = script.labels.emplace(FoldLabel(st.label), i);
+    if (!added) {
+      result.error = file + ":" + std::to_string(st.line) + ": label \"" + st.label +
+                     "\" is defined twice (first on line " +
+                     std::to_string(script.statements[at->second].line) + ")";
+      return result;
+    }
+  }
+  for (const Statement& st : script.statements) {
+    if ((st.form == Form::kTimeout || st.form == Form::kOnlineJump) && !script.Target(st.label)) {
+      result.error = file + ":" + std::to_string(st.line) + ": jump to label \"" + st.label +
+                     "\", which is not defined";
+      return result;
+    }
+  }
+  result.script = std::move(script);
+  return result;
+}
+
+ReadResult ReadScriptFile(const std::filesystem::path& path) {
+  ReadResult result;
+  const std::string name = path.string();
+  std::error_code status;
+  if (std::filesystem::is_directory(path, status)) {
+    result.error = name + ": a directory, not a script file";
+    return result;
+  }
+  if (!std::filesystem::exists(path, status)) {
+    result.error = name + ": no such file";
+    return result;
+  }
+  std::uintmax_t size = std::filesystem::file_size(path, status);
+  if (!status && size > kMaxScriptBytes) {
+    result.error = name + ": larger than 1 MiB: not a script";
+    return result;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    result.error = name + ": cannot be read";
+    return result;
+  }
+  // One byte past the limit is enough to know it is too long, even where the
+  // size was not known beforehand (a pipe, a device).
+  std::string bytes;
+  char buffer[65536];
+  while (in && bytes.size() <= kMaxScriptBytes) {
+    in.read(buffer, sizeof buffer);
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    result.error = name + ": cannot be read";
+    return result;
+  }
+  return ParseScript(bytes, name);
+}
+
+}  // namespace lw::dryrun

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dryrun/script_reader.h"
+
+// How the modelled board is set up: a few named traits, each a way boards of
+// the family differ that decides whether a script gets through.
+namespace lw::dryrun {
+
+enum class DownloadPrompt { kBefore, kAfter, kNone };
+
+struct Traits {
+  int languages = 0;       // 0 or 1: not multilingual
+  bool logonPause = true;  // a security or news file ending in Press-Enter after the log-on
+  bool mailPause = true;   // Press-Enter after the mail-scan table
+  DownloadPrompt downloadPrompt = DownloadPrompt::kAfter;
+  bool logoffWarning = false;  // "Proceed with logoff?" after G
+  bool dirFirst = true;        // N takes the directory before the date
+  int newFiles = 8;            // files the new-files listing shows
+
+  // The sysop's own prompts, which the script's own wait texts describe:
+  // they come in turn after the command prompt that follows the script's
+  // `ownPromptsAfter`-th command.
+  std::vector<std::string> ownPrompts;
+  int ownPromptsAfter = 0;
+
+  bool operator==(const Traits&) const = default;
+};
+
+// One trait as the command line names it.
+struct TraitSpec {
+  std::string_view name;
+  std::string_view values;  // for the usage and messages: "0-9", "yes|no"
+  std::string_view meaning;
+};
+inline constexpr TraitSpec kTraitSpecs[] = {
+    {"languages", "0-9", "languages offered at the start of the call (0 or 1: not multilingual)"},
+    {"logon-pause", "yes|no", "a security or news file ending in Press-Enter after the log-on"},
+    {"mail-pause", "yes|no", "Press-Enter after the mail-scan table"},
+    {"download-prompt", "after|before|none", "where a download's continue-prompt stands"},
+    {"logoff-warning", "yes|no", "\"Proceed with logoff?\" after G"},
+    {"dir-first", "yes|no", "N takes the directory before the date"},
+    {"new-files", "0-999", "files in the new-files listing (a page holds 20)"},
+};
+// The traits --all-boards varies; new-files stays as set.
+inline constexpr std::string_view kVariedTraits[] = {
+    "languages", "logon-pause", "mail-pause", "download-prompt", "logoff-warning", "dir-first"};
+
+// The board the script's own answers describe: a script that waits for the
+// language prompt meets a multilingual board, and so on.
+Traits DeriveTraits(const Script& script);
+
+// Applies "name=value,name=value"; an error message on a bad list. The
+// names set are added to `fixed`.
+std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
+                                       std::vector<std::string>& fixed);
+
+// Every combination of the set-up traits not in `fixed`, the script's own
+// board first.
+std::vector<Traits> AllBoards(const Traits& own, const std::vector<std::string>& fixed);
+
+// "languages=0 logon-pause=yes ..."
+std::string Describe(const Traits& traits);
+// The value of one trait as the table shows it.
+std::string TraitValue(const Traits& traits, std::string_view name);
+
+// True when the model's board shows `text` inside one of its prompts.
+bool ModelShows(std::string_view text);
+// The prompts of the model that hold the text.
+std::vector<std::string> PromptsHolding(std::string_view text);
+
+}  // namespace lw::dryrun

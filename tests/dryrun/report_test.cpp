@@ -1,0 +1,194 @@
+// The warnings about a script, the printed report and the command's exit
+// statuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dryrun/dry_run.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace lw::dryrun {
+namespace {
+
+Script Parsed(const std::string& bytes) {
+  ReadResult read = ParseScript(bytes, "T.SCR");
+  EXPECT_TRUE(read.script) << read.error;
+  return read.script ? *read.script : Script{};
+}
+
+TEST(ScriptWarnings, TypedTextsThatACharacterCutsAndWaitsThatMatchElsewhere) {
+  struct Case {
+    std::string script;
+    std::string warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"send \"SAY \"HI\" |\"\r\n",
+       "1: a double quote inside the text ends it early: only \"SAY \" counts"},
+      {"waitfor \"first name\"\r\nsend \"JO|HN SMITH |\"\r\n",
+       "2: a \"|\" inside the name sends Enter in the middle of it"},
+      {"waitfor \"Dots\"\r\nsend \"P|W |\"\r\n",
+       "2: a \"|\" inside the password sends Enter in the middle of it"},
+      {"waitfor \"Dots\"\r\nsend \"THIRTEENCHARS |\"\r\n",
+       "2: the password is 13 characters; the board's field takes 12"},
+      {"waitfor \"Dots\"\r\nsend \"P\"W |\"\r\n",
+       "2: a double quote inside the password ends the text early"},
+      {"waitfor \"first name\"\r\nsend \"JOHANNES-MARIA VON DER VOGELWEIDE |\"\r\n",
+       "2: the name is 33 characters; the board's field takes 25"},
+      {"Dial \"1|2\"\r\n", "1: a \"|\" inside the dialling entry"},
+      {"Download XM \"A|B\"\r\n", "1: a \"|\" inside the file name"},
+      {"send \"d VERYLONGNAME.ZIP X |\"\r\n",
+       "1: the file name VERYLONGNAME.ZIP is longer than the 12 characters the board's field "
+       "takes"},
+      {"waitfor \"ord\"\r\nwaitfor \"ord\"\r\n",
+       "1: the wait text \"ord\" (also line 2) also matches inside \"record\", \"words\""},
+      {"waitfor \"tinue\"\r\n",
+       "1: the wait text \"tinue\" also matches inside \"Press (Enter) to continue?\", "
+       "\"(G)oodbye after Download, (A)bort Download (Enter)=continue?\""},
+      {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", ""},
+      {"waitfor \"o?\"\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<Warning> warnings = ScriptWarnings(Parsed(c.script));
+    std::vector<std::string> texts;
+    for (const Warning& warning : warnings) {
+      texts.push_back(std::to_string(warning.line) + ": " + warning.text);
+    }
+    EXPECT_EQ(texts,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+  }
+}
+
+const char kShortScript[] =
+    "timeout 10 failed\r\n"
+    "waitfor \"o?\"\r\n"
+    "send \"N |\"\r\n"
+    "waitfor \"first name\"\r\n"
+    "send \"ANN LEE |\"\r\n"
+    "waitfor \"Dots\"\r\n"
+    "send \"PW |\"\r\n"
+    "waitfor \"es?\"\r\n"
+    "stop\r\n"
+    "failed:\r\n";
+
+TEST(PrintReport, TheWholeReportOfAShortCall) {
+  Script script = Parsed(kShortScript);
+  Report report = DryRunScript(script, DeriveTraits(script));
+  report.warnings = ScriptWarnings(script);
+  std::ostringstream out;
+  PrintReport(out, report, false);
+  EXPECT_EQ(out.str(),
+            "Dry run of T.SCR on a modelled board of the PCBoard family\n"
+            "board: languages=0 logon-pause=no mail-pause=yes download-prompt=after "
+            "logoff-warning=no dir-first=yes new-files=8\n"
+            "reading: a wait matches what arrived since the previous match, letters as they are; "
+            "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that "
+            "file with that protocol\n"
+            "T.SCR:8: warning: the wait text \"es?\" also matches inside \"yes?\"\n"
+            "00:00  line 1   waits time out after 10 s, then failed:\n"
+            "00:00  line 2   waits for \"o?\"\n"
+            "00:00  board    Do you want graphics (Enter)=no?\n"
+            "00:00  line 2   matched \"o?\"\n"
+            "00:00  line 3   sends \"N |\"\n"
+            "00:00  line 4   waits for \"first name\"\n"
+            "00:06  board    [the welcome screen] (1500 bytes)\n"
+            "00:06  board    What is your first name?\n"
+            "00:06  line 4   matched \"first name\"\n"
+            "00:06  line 5   sends \"ANN LEE |\"\n"
+            "00:06  line 6   waits for \"Dots\"\n"
+            "00:06  board    Password (Dots will echo)?\n"
+            "00:06  line 6   matched \"Dots\"\n"
+            "00:06  line 7   sends \"** |\"\n"
+            "00:06  line 8   waits for \"es?\"\n"
+            "00:10  board    [the news file] (800 bytes)\n"
+            "00:10  board    Scanning for new bulletins...\n"
+            "00:10  board    Scan Message Base Since `Last Read' (Enter)=yes?\n"
+            "00:10  line 8   matched \"es?\"\n"
+            "00:10  line 9   stop: the script ends\n"
+            "verdict: the call ends normally after 00:10: logged on as ANN LEE, still on line "
+            "when the script ended\n");
+
+  std::ostringstream shown;
+  PrintReport(shown, report, true);
+  EXPECT_NE(shown.str().find("00:06  line 7   sends \"PW |\"\n"), std::string::npos);
+}
+
+// The password the board took stays hidden wherever it was typed.
+TEST(PrintReport, AStackedPasswordIsHiddenToo) {
+  Script script = Parsed(
+      "waitfor \"o?\"\r\nsend \"|\"\r\n"
+      "waitfor \"first name\"\r\nsend \"ANN LEE SESAME |\"\r\n"
+      "waitfor \"es?\"\r\n");
+  Report report = DryRunScript(script, DeriveTraits(script));
+  std::ostringstream out;
+  PrintReport(out, report, false);
+  EXPECT_NE(out.str().find("sends \"ANN LEE ****** |\""), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("SESAME"), std::string::npos) << out.str();
+}
+
+class DryRunCommand : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream file(dir.path() / name, std::ios::binary);
+    file << bytes;
+    return dir.File(name);
+  }
+  int Run(DryRunOptions options) { return RunDryRun(options, out, err); }
+
+  test::TempDir dir;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+std::string WorkedExampleBytes() {
+  std::string bytes;
+  for (const std::string& line : test::WorkedExampleLines()) bytes += line + "\r\n";
+  return bytes;
+}
+
+TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
+  const std::string file = Write("MYBOARD.SCR", WorkedExampleBytes());
+  EXPECT_EQ(Run({file, {}, false, false}), 0);
+  EXPECT_NE(out.str().find("verdict: the call ends normally after 04:54"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("SECRET"), std::string::npos);
+  EXPECT_EQ(err.str(), "");
+
+  out.str("");
+  EXPECT_EQ(Run({file, {"download-prompt=before"}, false, false}), 1);
+  EXPECT_NE(out.str().find("verdict: fails at line 28"), std::string::npos) << out.str();
+
+  out.str("");
+  EXPECT_EQ(Run({file, {"languages=0"}, true, false}), 1);
+  EXPECT_NE(out.str().find("on 48 set-ups of a modelled board: passes on 2, fails on 46"),
+            std::string::npos)
+      << out.str();
+
+  out.str("");
+  EXPECT_EQ(
+      Run({file,
+           {"languages=0", "download-prompt=after,logon-pause=yes,mail-pause=yes", "dir-first=yes"},
+           true,
+           false}),
+      0);
+  EXPECT_EQ(err.str(), "");
+
+  EXPECT_EQ(Run({file, {"languages=x"}, false, false}), 2);
+  EXPECT_EQ(err.str(), "logwright: board trait languages takes 0-9, not \"x\"\n");
+
+  err.str("");
+  EXPECT_EQ(Run({dir.File("NONE.SCR"), {}, false, false}), 2);
+  EXPECT_EQ(err.str(), "logwright: " + dir.File("NONE.SCR") + ": no such file\n");
+
+  err.str("");
+  const std::string bad = Write("BAD.SCR", "stop\r\nsend \"x\r\n");
+  EXPECT_EQ(Run({bad, {}, false, false}), 2);
+  EXPECT_EQ(err.str(), "logwright: " + bad + ":2: the quoted text is not closed\n");
+}
+
+}  // namespace
+}  // namespace lw::dryrun
