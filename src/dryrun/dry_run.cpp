@@ -153,23 +153,30 @@ std::vector<Warning> ScriptWarnings(const Script& script) {
     }
   }
   for (const auto& [text, lineNumbers] : waits) {
-    std::vector<std::string> elsewhere;
-    std::vector<std::string> prompts = PromptsHolding(text);
-    if (prompts.size() > 1) {
-      for (const std::string& prompt : prompts) elsewhere.push_back(Quote(Trimmed(prompt)));
-    }
+    // The prompt a wait is meant for is one of those that hold its text, so
+    // prompts count only when there are several of them.
+    std::vector<std::string> prompts;
+    for (const std::string& prompt : PromptsHolding(text))
+      prompts.push_back(Quote(Trimmed(prompt)));
+    if (prompts.size() < 2) prompts.clear();
+    std::vector<std::string> words;
     for (std::string_view word : texts::kCommonWords) {
-      if (In(text, word)) elsewhere.push_back(Quote(word));
+      if (In(text, word)) words.push_back(Quote(word));
     }
-    if (elsewhere.empty()) continue;
+    if (prompts.empty() && words.empty()) continue;
     std::string also;
     for (size_t i = 1; i < lineNumbers.size(); ++i) {
       also += (also.empty() ? " (also line " : ", ") + std::to_string(lineNumbers[i]);
     }
     if (!also.empty()) also += ")";
-    warnings.push_back({lineNumbers.front(), "the wait text " + Quote(text) + also +
-                                                 " also matches inside " +
-                                                 JoinList(elsewhere, ", ")});
+    std::string where;
+    if (!prompts.empty()) {
+      where = " matches inside more than one of the board's prompts: " + JoinList(prompts, ", ");
+      if (!words.empty()) where += "; and inside " + JoinList(words, ", ");
+    } else {
+      where = " also matches inside " + JoinList(words, ", ");
+    }
+    warnings.push_back({lineNumbers.front(), "the wait text " + Quote(text) + also + where});
   }
   std::stable_sort(warnings.begin(), warnings.end(),
                    [](const Warning& a, const Warning& b) { return a.line < b.line; });

@@ -46,8 +46,14 @@ TEST(ScriptWarnings, TypedTextsThatACharacterCutsAndWaitsThatMatchElsewhere) {
       {"waitfor \"ord\"\r\nwaitfor \"ord\"\r\n",
        "1: the wait text \"ord\" (also line 2) also matches inside \"record\", \"words\""},
       {"waitfor \"tinue\"\r\n",
-       "1: the wait text \"tinue\" also matches inside \"Press (Enter) to continue?\", "
+       "1: the wait text \"tinue\" matches inside more than one of the board's prompts: "
+       "\"Press (Enter) to continue?\", "
        "\"(G)oodbye after Download, (A)bort Download (Enter)=continue?\""},
+      {"waitfor \"ame\"\r\n",
+       "1: the wait text \"ame\" matches inside more than one of the board's prompts: "
+       "\"What is your first name?\", \"What is your last name?\", "
+       "\"Enter the filename to Download (Enter)=none?\"; and inside \"game\", \"same\", "
+       "\"names\""},
       {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", ""},
       {"waitfor \"o?\"\r\n", ""},
   };

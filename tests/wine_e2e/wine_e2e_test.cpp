@@ -4,6 +4,8 @@
 // test runs the Unix build beside it and holds the two to the same result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,36 @@ TEST(WineE2e, TheWorkedExampleWritesTheUnixBuildsScriptByteForByte) {
   EXPECT_EQ(wineScript, unixScript);
   EXPECT_EQ(wineRun.SttyAfter(), wineRun.SttyBefore());
   EXPECT_EQ(wineRun.Stderr(), "");
+}
+
+// The dry run needs no console: the exe prints the same call as the Unix
+// build, line for line, only with the console's CR LF line ends.
+TEST(WineE2e, TheDryRunPrintsTheUnixBuildsTranscript) {
+  test::TempDir work;
+  {
+    std::ofstream script(work.File(std::string(test::kWorkedExampleFile)), std::ios::binary);
+    script << WorkedExampleBytes(test::WorkedExampleLines().size());
+  }
+  auto withoutCr = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  for (bool allBoards : {false, true}) {
+    SCOPED_TRACE(allBoards ? "--all-boards" : "its own board");
+    std::vector<std::string> arguments = {"--dry-run",
+                                          work.File(std::string(test::kWorkedExampleFile))};
+    if (allBoards) arguments.push_back("--all-boards");
+    std::vector<std::string> unixCommand = {LOGWRIGHT_BINARY};
+    std::vector<std::string> wineCommand = {LOGWRIGHT_UNDER_WINE};
+    unixCommand.insert(unixCommand.end(), arguments.begin(), arguments.end());
+    wineCommand.insert(wineCommand.end(), arguments.begin(), arguments.end());
+    const CommandResult unixResult = RunCommand(unixCommand);
+    const CommandResult wineResult = RunCommand(wineCommand);
+    EXPECT_EQ(unixResult.status, allBoards ? 1 : 0);
+    EXPECT_EQ(wineResult.status, unixResult.status) << wineResult.errors;
+    ASSERT_EQ(unixResult.output.rfind("Dry run of ", 0), 0u) << unixResult.errors;
+    EXPECT_EQ(withoutCr(wineResult.output), unixResult.output);
+  }
 }
 
 TEST(WineE2e, TheSummaryStaysInTheConsoleAboveThePrompt) {
