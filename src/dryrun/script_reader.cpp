@@ -81,18 +81,18 @@ class LineParser {
       st.label = std::string(labelName);
       return st;
     }
-    const lines::FormSpec* spec = nullptr;
-    for (const lines::FormSpec& candidate : lines::kForms) {
+    const lines::FormShape* shape = nullptr;
+    for (const lines::FormShape& candidate : lines::kForms) {
       if (!candidate.keyword.empty() && candidate.keyword != "." &&
           SameFolded(candidate.keyword, word)) {
-        spec = &candidate;
+        shape = &candidate;
         break;
       }
     }
-    if (spec == nullptr) return Fail(error, "unknown statement \"" + std::string(word) + "\"");
-    st.form = spec->form;
+    if (shape == nullptr) return Fail(error, "unknown statement \"" + std::string(word) + "\"");
+    st.form = shape->form;
     const std::string keyword(word);
-    switch (spec->follows) {
+    switch (shape->follows) {
       case Follows::kNothing:
         if (!rest.empty()) return Fail(error, "\"" + keyword + "\" takes nothing after it");
         return st;

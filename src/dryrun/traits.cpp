@@ -180,13 +180,13 @@ std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
     std::string_view name = item.substr(0, equals);
     std::string_view value =
         equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
-    const TraitSpec* spec = nullptr;
-    for (const TraitSpec& candidate : kTraitSpecs) {
-      if (candidate.name == name) spec = &candidate;
+    const TraitEntry* entry = nullptr;
+    for (const TraitEntry& candidate : kTraitTable) {
+      if (candidate.name == name) entry = &candidate;
     }
-    if (spec == nullptr) {
+    if (entry == nullptr) {
       std::string known;
-      for (const TraitSpec& candidate : kTraitSpecs) {
+      for (const TraitEntry& candidate : kTraitTable) {
         known += (known.empty() ? "" : ", ") + std::string(candidate.name);
       }
       return "unknown board trait \"" + std::string(name) + "\" (the traits: " + known + ")";
@@ -219,7 +219,7 @@ std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
       if (good && name == "dir-first") traits.dirFirst = *yes;
     }
     if (!good) {
-      return "board trait " + std::string(name) + " takes " + std::string(spec->values) +
+      return "board trait " + std::string(name) + " takes " + std::string(entry->values) +
              ", not \"" + std::string(value) + "\"";
     }
     fixed.emplace_back(name);
@@ -287,9 +287,9 @@ std::string TraitValue(const Traits& traits, std::string_view name) {
 
 std::string Describe(const Traits& traits) {
   std::string text;
-  for (const TraitSpec& spec : kTraitSpecs) {
+  for (const TraitEntry& entry : kTraitTable) {
     if (!text.empty()) text += ' ';
-    text += std::string(spec.name) + "=" + TraitValue(traits, spec.name);
+    text += std::string(entry.name) + "=" + TraitValue(traits, entry.name);
   }
   return text;
 }

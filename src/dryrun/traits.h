@@ -32,12 +32,12 @@ struct Traits {
 };
 
 // One trait as the command line names it.
-struct TraitSpec {
+struct TraitEntry {
   std::string_view name;
   std::string_view values;  // for the usage and messages: "0-9", "yes|no"
   std::string_view meaning;
 };
-inline constexpr TraitSpec kTraitSpecs[] = {
+inline constexpr TraitEntry kTraitTable[] = {
     {"languages", "0-9", "languages offered at the start of the call (0 or 1: not multilingual)"},
     {"logon-pause", "yes|no", "a security or news file ending in Press-Enter after the log-on"},
     {"mail-pause", "yes|no", "Press-Enter after the mail-scan table"},

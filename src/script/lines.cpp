@@ -5,7 +5,7 @@ namespace lw::lines {
 namespace {
 
 std::string_view Keyword(Form form) {
-  return Spec(form).keyword;
+  return ShapeOf(form).keyword;
 }
 
 std::string Quoted(std::string_view keyword, std::string_view text) {
@@ -37,9 +37,9 @@ bool IsQuoted(std::string_view line, std::string_view keyword) {
 
 }  // namespace
 
-const FormSpec& Spec(Form form) {
-  for (const FormSpec& spec : kForms) {
-    if (spec.form == form) return spec;
+const FormShape& ShapeOf(Form form) {
+  for (const FormShape& entry : kForms) {
+    if (entry.form == form) return entry;
   }
   return kForms[0];
 }

@@ -40,13 +40,13 @@ enum class Follows {
   kColon,              // a label: the name, then a colon (no keyword)
 };
 
-struct FormSpec {
+struct FormShape {
   Form form;
   std::string_view keyword;  // exactly as written; empty for the spacer and labels
   Follows follows;
 };
 
-inline constexpr FormSpec kForms[] = {
+inline constexpr FormShape kForms[] = {
     {Form::kNote, ".", Follows::kFreeText},
     {Form::kSpacer, "", Follows::kBlank},
     {Form::kTimeout, "timeout", Follows::kSecondsAndLabel},
@@ -66,7 +66,7 @@ inline constexpr FormSpec kForms[] = {
     {Form::kStop, "stop", Follows::kNothing},
 };
 
-const FormSpec& Spec(Form form);
+const FormShape& ShapeOf(Form form);
 
 // The protocol codes a download line names, and the letter the board's D
 // command takes for each.
