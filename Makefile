@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # With mingw-w64 and wine at hand, `make test` also cross-builds the Windows
 # build and runs its tests under wine, and the end-to-end runs take in its exe.
 WINDOWS_BUILD ?= build-windows
-HAVE_WINE := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 && echo yes)
+MINGW = x86_64-w64-mingw32
+HAVE_WINE := $(shell command -v $(MINGW)-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 && echo yes)
 WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
 
 .PHONY: run build test asan bench fuzz deb clean
@@ -60,7 +61,7 @@ clean:
 # $(WINDOWS_BUILD)/ (wine runs it here).
 WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 
-MINGW_CHECK = command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || { echo "logwright: the mingw-w64 compiler is missing; install it with: sudo apt-get install -y g++-mingw-w64-x86-64-posix" >&2; exit 1; }
+MINGW_CHECK = command -v $(MINGW)-g++-posix >/dev/null 2>&1 || { echo "logwright: the mingw-w64 compiler is missing; install it with: sudo apt-get install -y g++-mingw-w64-x86-64-posix" >&2; exit 1; }
 
 .PHONY: windows windows-tests-build windows-test clean-windows
 windows:
@@ -93,7 +94,7 @@ package-windows: windows
 	@command -v zip >/dev/null 2>&1 || { echo "logwright: zip is missing; install it with: sudo apt-get install -y zip" >&2; exit 1; }
 	@rm -rf $(WINDOWS_BUILD)/package $(WINDOWS_BUILD)/$(WINDOWS_PACKAGE).zip
 	@mkdir -p $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)
-	@x86_64-w64-mingw32-strip -o $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)/logwright.exe $(WINDOWS_BUILD)/logwright.exe
+	@$(MINGW)-strip -o $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)/logwright.exe $(WINDOWS_BUILD)/logwright.exe
 	@cp README.md LICENSE $(WINDOWS_BUILD)/package/$(WINDOWS_PACKAGE)/
 	@cd $(WINDOWS_BUILD)/package && zip -q -X -r ../$(WINDOWS_PACKAGE).zip $(WINDOWS_PACKAGE)
 	@echo "$(WINDOWS_BUILD)/$(WINDOWS_PACKAGE).zip"
