@@ -39,7 +39,7 @@ Win32ConsoleHost::Win32ConsoleHost() {
   // Ctrl-C to give up.
   saved_.SetInterruptStatus(1);
   while (!fits_) {
-    PollOnce(Clock::now() + kSizeLook);
+    PollOnce(Clock::time_point::max());
     if (std::find(keys_.begin(), keys_.end(), kEscape) != keys_.end()) {
       std::string refusal = "logwright: the console window is " + std::to_string(cols_) + " x " +
                             std::to_string(rows_) + "; it must be at least 80 x 25";
@@ -147,7 +147,7 @@ void Win32ConsoleHost::Pump(Clock::time_point deadline, bool untilKey) {
   for (;;) {
     bool ready = untilKey && !keys_.empty();
     PollOnce(ready ? Clock::time_point{} : deadline);
-    while (!fits_) PollOnce(Clock::now() + kSizeLook);
+    while (!fits_) PollOnce(Clock::time_point::max());
     if ((untilKey && !keys_.empty()) || Clock::now() >= deadline) return;
   }
 }

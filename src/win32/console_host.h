@@ -49,6 +49,8 @@ class Win32ConsoleHost : public Host {
   // Reads keys and follows the window's size until `deadline`, or until a key
   // is queued when `untilKey`; never returns while the window is too small.
   void Pump(Clock::time_point deadline, bool untilKey);
+  // Waits for input until `wake`, never long at a time, and then looks at
+  // the window's size: not every change of it comes as input.
   void PollOnce(Clock::time_point wake);
   void ReadInput();
   // Takes the window's size and place; shows the notice while it is too small.

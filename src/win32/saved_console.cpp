@@ -24,8 +24,6 @@ SavedConsole::SavedConsole()
   if (!GetConsoleMode(output_, &outputMode)) {
     throw ConsoleRefused("logwright: standard output is not a console");
   }
-  inputCodePage_ = GetConsoleCP();
-  outputCodePage_ = GetConsoleOutputCP();
   GetConsoleCursorInfo(output_, &cursor_);
 
   Current() = this;
@@ -64,8 +62,6 @@ void SavedConsole::Restore() {
     screen_ = INVALID_HANDLE_VALUE;
   }
   SetConsoleMode(input_, inputMode_);
-  SetConsoleCP(inputCodePage_);
-  SetConsoleOutputCP(outputCodePage_);
   if (cursor_.dwSize != 0) SetConsoleCursorInfo(output_, &cursor_);
   // Keys typed but never read are the program's, not the shell's.
   FlushConsoleInputBuffer(input_);

@@ -16,11 +16,11 @@ struct ConsoleRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The console as the program found it: its input mode, code pages, active
-// screen buffer and that buffer's cursor. Whatever way the program goes, the
-// console gets them back: at the end, by the destructor, or on Ctrl-C,
-// Ctrl-Break and the closing of the window, where the system calls a handler
-// on a thread of its own and ends the process after it.
+// The console as the program found it: its input mode, active screen buffer
+// and that buffer's cursor. Whatever way the program goes, the console gets
+// them back: at the end, by the destructor, or on Ctrl-C, Ctrl-Break and the
+// closing of the window, where the system calls a handler on a thread of its
+// own and ends the process after it.
 class SavedConsole {
  public:
   // Throws ConsoleRefused when standard input or output is not a console.
@@ -53,8 +53,6 @@ class SavedConsole {
   HANDLE output_;
   HANDLE screen_ = INVALID_HANDLE_VALUE;
   DWORD inputMode_ = 0;
-  UINT inputCodePage_ = 0;
-  UINT outputCodePage_ = 0;
   CONSOLE_CURSOR_INFO cursor_{};
   bool restored_ = false;
   bool handlerSet_ = false;
