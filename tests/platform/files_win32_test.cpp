@@ -104,7 +104,7 @@ TEST(Win32Files, ALinkAtTheNameIsNeverFollowed) {
   EXPECT_EQ(dir.Read("NOTES.TXT"), "notes\r\n");
 }
 
-TEST(Win32Files, ReplacesAnOldFileWithANewOneThatOnlyItsOwnerMayOpen) {
+TEST(Win32Files, ReplacesAnOldFileAndWritesEachLineAtOnce) {
   test::TempDir dir;
   std::string name = dir.File("BOARD.SCR");
   WriteFileWith(name, "old contents that must go\r\n");
