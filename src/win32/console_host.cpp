@@ -90,6 +90,14 @@ DateTime Win32ConsoleHost::Now() {
   return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
 }
 
+// From the same clock as Now(), a millisecond late rather than early, so the
+// title clock wakes inside its new second.
+std::chrono::milliseconds Win32ConsoleHost::UntilNextSecond() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  return std::chrono::milliseconds(1000 - local.wMilliseconds + 1);
+}
+
 void Win32ConsoleHost::Tone(int hz, int ticks) {
   Show();
   Clock::time_point start = Clock::now();

@@ -32,6 +32,7 @@ class Win32ConsoleHost : public Host {
   void Wait(std::chrono::nanoseconds duration) override;
   void Pace(std::chrono::nanoseconds duration) override;
   DateTime Now() override;
+  std::chrono::milliseconds UntilNextSecond() override;
   void Tone(int hz, int ticks) override;
   FileSystem& Files() override { return files_; }
   // Sends the rows changed since the last showing; nothing while the window
