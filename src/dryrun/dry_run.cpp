@@ -53,6 +53,26 @@ std::vector<Role> SendRoles(const Script& script) {
   return roles;
 }
 
+// What a send of each role types, as the warnings name it, and the board's
+// field for it.
+struct Field {
+  std::string_view what;
+  size_t length;
+};
+Field FieldOf(Role role) {
+  switch (role) {
+    case Role::kName:
+      return {"name", kNameField};
+    case Role::kPassword:
+      return {"password", kPasswordField};
+    case Role::kCommand:
+      return {"file name", kFileNameField};
+    case Role::kOther:
+      break;
+  }
+  return {"text", 0};
+}
+
 // A send's text before its closing Enter.
 std::string_view BeforeEnter(std::string_view text) {
   if (!text.empty() && text.back() == '|') text.remove_suffix(1);
@@ -103,42 +123,27 @@ std::vector<Warning> ScriptWarnings(const Script& script) {
     if (st.form == Form::kDownload && In("|", st.text)) {
       warnings.push_back({st.line, "a \"|\" inside the file name"});
     }
-    if (st.form == Form::kSend) {
-      std::string_view typed = BeforeEnter(st.Typed());
-      if (roles[i] == Role::kName) {
-        if (In("|", typed)) {
-          warnings.push_back({st.line, "a \"|\" inside the name sends Enter in the middle of it"});
-        }
-        if (typed.size() > kNameField) {
-          warnings.push_back({st.line, "the name is " + std::to_string(typed.size()) +
-                                           " characters; the board's field takes " +
-                                           std::to_string(kNameField)});
-        }
+    if (st.form == Form::kSend && roles[i] != Role::kOther) {
+      const std::string_view typed = BeforeEnter(st.Typed());
+      const Field field = FieldOf(roles[i]);
+      if (In("|", typed)) {
+        warnings.push_back({st.line, "a \"|\" inside the " + std::string(field.what) +
+                                         " sends Enter in the middle of it"});
       }
-      if (roles[i] == Role::kPassword) {
-        if (In("|", typed)) {
-          warnings.push_back(
-              {st.line, "a \"|\" inside the password sends Enter in the middle of it"});
-        }
-        if (typed.size() > kPasswordField) {
-          warnings.push_back({st.line, "the password is " + std::to_string(typed.size()) +
-                                           " characters; the board's field takes " +
-                                           std::to_string(kPasswordField)});
-        }
-      }
+      // A command's field is each file name's, not the whole line's.
       if (roles[i] == Role::kCommand) {
-        if (In("|", typed)) {
-          warnings.push_back(
-              {st.line, "a \"|\" inside the file name sends Enter in the middle of it"});
-        }
         std::vector<std::string> tokens = Tokens(typed);
         for (size_t t = 1; t < tokens.size(); ++t) {
-          if (tokens[t].size() > kFileNameField) {
+          if (tokens[t].size() > field.length) {
             warnings.push_back({st.line, "the file name " + tokens[t] + " is longer than the " +
-                                             std::to_string(kFileNameField) +
+                                             std::to_string(field.length) +
                                              " characters the board's field takes"});
           }
         }
+      } else if (typed.size() > field.length) {
+        warnings.push_back(
+            {st.line, "the " + std::string(field.what) + " is " + std::to_string(typed.size()) +
+                          " characters; the board's field takes " + std::to_string(field.length)});
       }
     }
     if (st.form == Form::kWait && !st.Typed().empty()) {
