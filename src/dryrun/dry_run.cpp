@@ -23,10 +23,6 @@ bool In(std::string_view text, std::string_view prompt) {
   return prompt.find(text) != std::string_view::npos;
 }
 
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 // The role of each send: what the last wait before it waited for.
 enum class Role { kOther, kName, kPassword, kCommand };
 
@@ -86,15 +82,6 @@ std::string Mask(std::string_view text) {
     if (c != ' ' && c != '|') c = '*';
   }
   return masked;
-}
-
-std::string JoinList(const std::vector<std::string>& items, std::string_view between) {
-  std::string joined;
-  for (const std::string& item : items) {
-    if (!joined.empty()) joined += between;
-    joined += item;
-  }
-  return joined;
 }
 
 std::string Trimmed(std::string text) {
@@ -176,10 +163,10 @@ std::vector<Warning> ScriptWarnings(const Script& script) {
     if (!also.empty()) also += ")";
     std::string where;
     if (!prompts.empty()) {
-      where = " matches inside more than one of the board's prompts: " + JoinList(prompts, ", ");
-      if (!words.empty()) where += "; and inside " + JoinList(words, ", ");
+      where = " matches inside more than one of the board's prompts: " + Joined(prompts);
+      if (!words.empty()) where += "; and inside " + Joined(words);
     } else {
-      where = " also matches inside " + JoinList(words, ", ");
+      where = " also matches inside " + Joined(words);
     }
     warnings.push_back({lineNumbers.front(), "the wait text " + Quote(text) + also + where});
   }
