@@ -57,11 +57,14 @@ Board::Board(Traits traits, bool connected) : traits_(std::move(traits)) {
 
 // ---- the clock ----
 
+// A line typed ahead is read once the board asks for something.
+Micros Board::TypedDue() const {
+  if (typed_.empty()) return kNever;
+  return ask_ != Ask::kNone ? std::max(typed_.front().at, askedAt_) : typed_.front().at;
+}
+
 Micros Board::NextEvent() const {
-  Micros next = kNever;
-  if (!typed_.empty()) {
-    next = ask_ != Ask::kNone ? std::max(typed_.front().at, askedAt_) : typed_.front().at;
-  }
+  Micros next = TypedDue();
   if (ask_ != Ask::kNone) next = std::min(next, keyboardDeadline_);
   if (sending_.active) next = std::min(next, sending_.until);
   return std::min(next, hangUpAt_);
@@ -70,8 +73,7 @@ Micros Board::NextEvent() const {
 void Board::RunEvent() {
   const Micros when = NextEvent();
   now_ = std::max(now_, when);
-  if (!typed_.empty() &&
-      when == (ask_ != Ask::kNone ? std::max(typed_.front().at, askedAt_) : typed_.front().at)) {
+  if (!typed_.empty() && when == TypedDue()) {
     TypedLine line = typed_.front();
     typed_.pop_front();
     if (ask_ != Ask::kNone) {
@@ -112,25 +114,17 @@ void Board::AdvanceTo(Micros when) {
 // ---- output ----
 
 void Board::Emit(std::string_view text) {
-  if (!carrier_) return;
-  Micros start = std::max(now_, outputFree_);
-  outputFree_ = start + CharTime(static_cast<long>(text.size()));
   Arrival arrival;
   arrival.text = std::string(text);
   arrival.shown = std::string(text);
-  arrival.at = outputFree_;
-  pending_.push_back(std::move(arrival));
+  Transmit(std::move(arrival), static_cast<long>(text.size()));
 }
 
 void Board::Display(std::string_view what, long bytes) {
-  if (!carrier_) return;
-  Micros start = std::max(now_, outputFree_);
-  outputFree_ = start + CharTime(bytes);
   Arrival arrival;
   arrival.kind = Arrival::kDisplay;
   arrival.shown = std::string(what) + " (" + std::to_string(bytes) + " bytes)";
-  arrival.at = outputFree_;
-  pending_.push_back(std::move(arrival));
+  Transmit(std::move(arrival), bytes);
 }
 
 void Board::Note(std::string_view note) {
@@ -142,14 +136,18 @@ void Board::Note(std::string_view note) {
 }
 
 void Board::Echo(Ask kind, const std::string& typed) {
-  if (!carrier_) return;
-  std::string echo = kind == Ask::kPassword ? std::string(typed.size(), '.') : typed;
-  Micros start = std::max(now_, outputFree_);
-  outputFree_ = start + CharTime(static_cast<long>(echo.size() + 2));
   Arrival arrival;
   arrival.kind = Arrival::kEcho;
-  arrival.shown = echo;
-  arrival.text = echo + "\r\n";
+  arrival.shown = kind == Ask::kPassword ? std::string(typed.size(), '.') : typed;
+  arrival.text = arrival.shown + "\r\n";
+  const long bytes = static_cast<long>(arrival.text.size());
+  Transmit(std::move(arrival), bytes);
+}
+
+// Bytes go out one after the other: a piece arrives when its last byte has.
+void Board::Transmit(Arrival arrival, long bytes) {
+  if (!carrier_) return;
+  outputFree_ = std::max(now_, outputFree_) + CharTime(bytes);
   arrival.at = outputFree_;
   pending_.push_back(std::move(arrival));
 }

@@ -94,6 +94,7 @@ class Board : public Line {
   static constexpr Micros kNever = Micros::max();
 
   // The clock and the events that move the board on by themselves.
+  Micros TypedDue() const;
   Micros NextEvent() const;
   void RunEvent();
   void AdvanceTo(Micros when);
@@ -102,6 +103,7 @@ class Board : public Line {
   void Display(std::string_view what, long bytes);
   void Note(std::string_view note);
   void Echo(Ask kind, const std::string& typed);
+  void Transmit(Arrival arrival, long bytes);
 
   void AskFor(Ask kind, std::string_view prompt);
   void TakeLine(const TypedLine& line);

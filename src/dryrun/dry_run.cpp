@@ -23,10 +23,6 @@ bool In(std::string_view text, std::string_view prompt) {
   return prompt.find(text) != std::string_view::npos;
 }
 
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 // The role of each send: what the last wait before it waited for.
 enum class Role { kOther, kName, kPassword, kCommand };
 
@@ -53,6 +49,26 @@ std::vector<Role> SendRoles(const Script& script) {
   return roles;
 }
 
+// What a send of each role types, as the warnings name it, and the board's
+// field for it.
+struct Field {
+  std::string_view what;
+  size_t length;
+};
+Field FieldOf(Role role) {
+  switch (role) {
+    case Role::kName:
+      return {"name", kNameField};
+    case Role::kPassword:
+      return {"password", kPasswordField};
+    case Role::kCommand:
+      return {"file name", kFileNameField};
+    case Role::kOther:
+      break;
+  }
+  return {"text", 0};
+}
+
 // A send's text before its closing Enter.
 std::string_view BeforeEnter(std::string_view text) {
   if (!text.empty() && text.back() == '|') text.remove_suffix(1);
@@ -66,15 +82,6 @@ std::string Mask(std::string_view text) {
     if (c != ' ' && c != '|') c = '*';
   }
   return masked;
-}
-
-std::string JoinList(const std::vector<std::string>& items, std::string_view between) {
-  std::string joined;
-  for (const std::string& item : items) {
-    if (!joined.empty()) joined += between;
-    joined += item;
-  }
-  return joined;
 }
 
 std::string Trimmed(std::string text) {
@@ -103,42 +110,27 @@ std::vector<Warning> ScriptWarnings(const Script& script) {
     if (st.form == Form::kDownload && In("|", st.text)) {
       warnings.push_back({st.line, "a \"|\" inside the file name"});
     }
-    if (st.form == Form::kSend) {
-      std::string_view typed = BeforeEnter(st.Typed());
-      if (roles[i] == Role::kName) {
-        if (In("|", typed)) {
-          warnings.push_back({st.line, "a \"|\" inside the name sends Enter in the middle of it"});
-        }
-        if (typed.size() > kNameField) {
-          warnings.push_back({st.line, "the name is " + std::to_string(typed.size()) +
-                                           " characters; the board's field takes " +
-                                           std::to_string(kNameField)});
-        }
+    if (st.form == Form::kSend && roles[i] != Role::kOther) {
+      const std::string_view typed = BeforeEnter(st.Typed());
+      const Field field = FieldOf(roles[i]);
+      if (In("|", typed)) {
+        warnings.push_back({st.line, "a \"|\" inside the " + std::string(field.what) +
+                                         " sends Enter in the middle of it"});
       }
-      if (roles[i] == Role::kPassword) {
-        if (In("|", typed)) {
-          warnings.push_back(
-              {st.line, "a \"|\" inside the password sends Enter in the middle of it"});
-        }
-        if (typed.size() > kPasswordField) {
-          warnings.push_back({st.line, "the password is " + std::to_string(typed.size()) +
-                                           " characters; the board's field takes " +
-                                           std::to_string(kPasswordField)});
-        }
-      }
+      // A command's field is each file name's, not the whole line's.
       if (roles[i] == Role::kCommand) {
-        if (In("|", typed)) {
-          warnings.push_back(
-              {st.line, "a \"|\" inside the file name sends Enter in the middle of it"});
-        }
         std::vector<std::string> tokens = Tokens(typed);
         for (size_t t = 1; t < tokens.size(); ++t) {
-          if (tokens[t].size() > kFileNameField) {
+          if (tokens[t].size() > field.length) {
             warnings.push_back({st.line, "the file name " + tokens[t] + " is longer than the " +
-                                             std::to_string(kFileNameField) +
+                                             std::to_string(field.length) +
                                              " characters the board's field takes"});
           }
         }
+      } else if (typed.size() > field.length) {
+        warnings.push_back(
+            {st.line, "the " + std::string(field.what) + " is " + std::to_string(typed.size()) +
+                          " characters; the board's field takes " + std::to_string(field.length)});
       }
     }
     if (st.form == Form::kWait && !st.Typed().empty()) {
@@ -171,10 +163,10 @@ std::vector<Warning> ScriptWarnings(const Script& script) {
     if (!also.empty()) also += ")";
     std::string where;
     if (!prompts.empty()) {
-      where = " matches inside more than one of the board's prompts: " + JoinList(prompts, ", ");
-      if (!words.empty()) where += "; and inside " + JoinList(words, ", ");
+      where = " matches inside more than one of the board's prompts: " + Joined(prompts);
+      if (!words.empty()) where += "; and inside " + Joined(words);
     } else {
-      where = " also matches inside " + JoinList(words, ", ");
+      where = " also matches inside " + Joined(words);
     }
     warnings.push_back({lineNumbers.front(), "the wait text " + Quote(text) + also + where});
   }

@@ -11,10 +11,6 @@ using lines::Form;
 // What a wait can still match: the newest bytes since the previous match.
 constexpr size_t kSeenKept = 4096;
 
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 long Seconds(Micros span) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
 }

@@ -41,10 +41,6 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 std::string Who(const Event& event) {
   std::string who = event.line == 0 ? "board" : "line " + std::to_string(event.line);
   who.resize(std::max<size_t>(who.size(), 8), ' ');
@@ -91,6 +87,17 @@ std::string What(const Event& event, bool showPassword) {
   return event.text;
 }
 
+std::string Padded(std::string text, size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
 std::string Joined(const std::vector<std::string>& items) {
   std::string joined;
   for (const std::string& item : items) {
@@ -99,13 +106,6 @@ std::string Joined(const std::vector<std::string>& items) {
   }
   return joined;
 }
-
-std::string Padded(std::string text, size_t width) {
-  text.resize(std::max(text.size(), width), ' ');
-  return text;
-}
-
-}  // namespace
 
 std::string CallTime(Micros at) {
   long seconds = static_cast<long>(at.count() / 1000000);

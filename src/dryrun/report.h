@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dryrun/line.h"
@@ -74,5 +75,9 @@ void PrintBoardTable(std::ostream& out, const std::string& file,
                      const std::vector<Warning>& warnings, const std::vector<Report>& runs);
 // "07:12"
 std::string CallTime(Micros at);
+// How the report quotes a text: in double quotes, as the script writes it.
+std::string Quote(std::string_view text);
+// "a, b, c"
+std::string Joined(const std::vector<std::string>& items);
 
 }  // namespace lw::dryrun

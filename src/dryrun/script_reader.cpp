@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "dryrun/tokens.h"
+
 namespace lw::dryrun {
 
 namespace {
@@ -26,15 +28,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char FoldChar(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && Upper(a) == Upper(b);
 }
 
 bool IsLabelName(std::string_view name) {
@@ -169,14 +164,8 @@ class LineParser {
 
 }  // namespace
 
-std::string FoldLabel(std::string_view label) {
-  std::string folded(label);
-  for (char& c : folded) c = FoldChar(c);
-  return folded;
-}
-
 std::optional<size_t> Script::Target(std::string_view label) const {
-  auto found = labels.find(FoldLabel(label));
+  auto found = labels.find(Upper(label));
   if (found == labels.end()) return std::nullopt;
   return found->second;
 }
@@ -227,7 +216,7 @@ ReadResult ParseScript(std::string_view bytes, std::string_view name) {
   for (size_t i = 0; i < script.statements.size(); ++i) {
     const Statement& st = script.statements[i];
     if (st.form != Form::kLabel) continue;
-    auto [at, added] = script.labels.emplace(FoldLabel(st.label), i);
+    auto [at, added] = script.labels.emplace(Upper(st.label), i);
     if (!added) {
       result.error = file + ":" + std::to_string(st.line) + ": label \"" + st.label +
                      "\" is defined twice (first on line " +

@@ -36,7 +36,8 @@ struct Script {
   std::string name;  // as the user gave it, for FILE:LINE messages
   std::vector<Statement> statements;
   std::vector<Warning> warnings;  // about the file's line ends
-  // Folded label name to the index of its statement.
+  // Label name in upper case (labels, as keywords, are read in any case) to
+  // the index of its statement.
   std::map<std::string, size_t> labels;
 
   std::optional<size_t> Target(std::string_view label) const;
@@ -51,8 +52,5 @@ inline constexpr std::uintmax_t kMaxScriptBytes = 1024 * 1024;
 
 ReadResult ParseScript(std::string_view bytes, std::string_view name);
 ReadResult ReadScriptFile(const std::filesystem::path& path);
-
-// Labels compare without regard to case, as keywords do.
-std::string FoldLabel(std::string_view label);
 
 }  // namespace lw::dryrun

@@ -30,6 +30,9 @@ inline Lines Closing() {
   return {"stop", " ", "failed:", "message \"Logon Failed\""};
 }
 
+inline Lines NoGraphics() {
+  return {"waitfor \"o?\"", "send \"N |\""};
+}
 // The log-on lines of Ann Lee, password pw, after the graphics send line.
 inline Lines AnnLee() {
   return {"waitfor \"ame\"", "send \"ANN LEE |\"", "waitfor \"ord\"", "send \"PW |\""};
@@ -39,6 +42,12 @@ inline Lines NoSecurityMessage() {
 }
 inline Lines NoScans() {
   return {"waitfor \"es?\"", "send \"N |\"", "waitfor \"ommand?\""};
+}
+
+// The log-on most scenarios share, from the graphics question to the first
+// command prompt.
+inline Lines PlainLogOn() {
+  return Concat({NoGraphics(), AnnLee(), NoSecurityMessage(), NoScans()});
 }
 
 struct Scenario {
@@ -75,13 +84,7 @@ inline std::vector<Scenario> Scenarios() {
       {"no everywhere",
        plain("allno") + "nn" + annLee + "n" + "nn" + "n" + "n" + "n" + "x",
        "allno.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               Closing()}),
+       Concat({Notes(), Banner(), PlainLogOn(), Closing()}),
        {},
        false},
 
@@ -92,14 +95,7 @@ inline std::vector<Scenario> Scenarios() {
        "nn" +
            annLee + "n" + "nn" + "n" + "n" + "n" + "\r",
        "LANG.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"hange\"", "send \"|\""},
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               Closing()}),
+       Concat({Notes(), Banner(), {"waitfor \"hange\"", "send \"|\""}, PlainLogOn(), Closing()}),
        {},
        false},
 
@@ -119,8 +115,7 @@ inline std::vector<Scenario> Scenarios() {
       {"a security message, then the summary",
        plain("SECURE") + "nn" + annLee + "y" + "nn" + "n" + "n" + "n" + "? ",
        "SECURE.SCR",
-       Concat(
-           {Notes(), Banner(), {"waitfor \"o?\"", "send \"N |\""}, AnnLee(), NoScans(), Closing()}),
+       Concat({Notes(), Banner(), NoGraphics(), AnnLee(), NoScans(), Closing()}),
        {},
        false},
 
@@ -130,10 +125,7 @@ inline std::vector<Scenario> Scenarios() {
        "THREE.SCR",
        Concat({Notes(),
                Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
+               PlainLogOn(),
                {"send \"d ONE.ZIP Y |\"", "Download YM \"ONE.ZIP\"", "waitfor \"tinue\"",
                 "send \"|\"", "waitfor \"ommand?\"", "send \"d TWO.ARC Y |\"",
                 "Download YM \"TWO.ARC\"", "waitfor \"tinue\"", "send \"|\"", "waitfor \"ommand?\"",
@@ -145,14 +137,7 @@ inline std::vector<Scenario> Scenarios() {
       {"eleven custom pairs",
        plain("PAIRS") + "nn" + annLee + "n" + "nn" + "n" + "y" + elevenKeys + "n" + "\r",
        "PAIRS.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               elevenPairs,
-               Closing()}),
+       Concat({Notes(), Banner(), PlainLogOn(), elevenPairs, Closing()}),
        {},
        false},
 
@@ -162,10 +147,7 @@ inline std::vector<Scenario> Scenarios() {
        "DROP.SCR",
        Concat({Notes(),
                Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
+               PlainLogOn(),
                {"waitfor \"Kept\"", "send \"k |\""},
                {"send \"G |\"", "HangUp"},
                Closing()}),
@@ -179,29 +161,14 @@ inline std::vector<Scenario> Scenarios() {
        "nn" +
            annLee + "n" + "nn" + "n" + "n" + "n" + "Y" + "\r",
        "LOGOFF.SCR",
-       Concat({Notes(),
-               {"ONLog \"ZELKCALL.LOG\""},
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               {"OffLog"},
-               Closing()}),
+       Concat({Notes(), {"ONLog \"ZELKCALL.LOG\""}, Banner(), PlainLogOn(), {"OffLog"}, Closing()}),
        {},
        true},
 
       {"no log-off question with the log off",
        plain("NOLOG") + "nn" + annLee + "n" + "nn" + "n" + "n" + "y" + "n",
        "NOLOG.SCR",
-       Concat({Notes(),
-               Banner(),
-               {"waitfor \"o?\"", "send \"N |\""},
-               AnnLee(),
-               NoSecurityMessage(),
-               NoScans(),
-               {"send \"G |\"", "HangUp"},
-               Closing()}),
+       Concat({Notes(), Banner(), PlainLogOn(), {"send \"G |\"", "HangUp"}, Closing()}),
        {},
        false},
   };
