@@ -102,9 +102,9 @@ std::string NewFileName(const std::string& path, unsigned serial) {
 
 class PosixOutFile : public OutFile {
  public:
-  // `newName` is empty once the file stands at `name`.
-  PosixOutFile(PosixCalls& calls, int fd, std::string newName, std::string name, Replaces what)
-      : calls_(calls), fd_(fd), newName_(std::move(newName)), name_(std::move(name)), what_(what) {}
+  // The file stands under `newName` until TakeName puts it at `name`.
+  PosixOutFile(PosixCalls& calls, int fd, std::string newName, std::string name)
+      : calls_(calls), fd_(fd), newName_(std::move(newName)), name_(std::move(name)) {}
   ~PosixOutFile() override {
     if (fd_ >= 0) calls_.Close(fd_);
     // A whole file that was never closed leaves no trace.
@@ -151,11 +151,16 @@ class PosixOutFile : public OutFile {
     }
     if (newName_.empty()) return;
     try {
-      CheckReplaceable(calls_, name_, what_);
+      CheckReplaceable(calls_, name_, Replaces::kAnyButDirectory);
     } catch (const RuntimeError&) {
       Discard();
       throw;
     }
+    TakeName();
+  }
+
+  // Over whatever stands at the name; a failure leaves no trace of the file.
+  void TakeName() {
     if (calls_.Rename(newName_.c_str(), name_.c_str()) != 0) {
       int failure = CreateErrorCode(errno);
       Discard();
@@ -179,7 +184,6 @@ class PosixOutFile : public OutFile {
   int fd_;
   std::string newName_;
   std::string name_;
-  Replaces what_;
   off_t length_ = 0;  // the whole lines written so far
 };
 
@@ -229,14 +233,9 @@ std::unique_ptr<OutFile> PosixFileSystem::Create(const std::string& name) {
   CheckReplaceable(calls_, path, Replaces::kRegularFileOnly);
   std::string newName;
   int fd = MakeNewFile(calls_, path, serial_, newName);
-  if (calls_.Rename(newName.c_str(), path.c_str()) != 0) {
-    int failure = CreateErrorCode(errno);
-    calls_.Close(fd);
-    calls_.Unlink(newName.c_str());
-    throw RuntimeError(failure, 0);
-  }
-  return std::make_unique<PosixOutFile>(calls_, fd, std::string(), path,
-                                        Replaces::kRegularFileOnly);
+  auto file = std::make_unique<PosixOutFile>(calls_, fd, std::move(newName), path);
+  file->TakeName();
+  return file;
 }
 
 // The whole file takes its name when it is closed, synced to the disk first.
@@ -245,7 +244,7 @@ std::unique_ptr<OutFile> PosixFileSystem::CreateWhole(const std::string& name) {
   CheckReplaceable(calls_, path, Replaces::kAnyButDirectory);
   std::string newName;
   int fd = MakeNewFile(calls_, path, serial_, newName);
-  return std::make_unique<PosixOutFile>(calls_, fd, newName, path, Replaces::kAnyButDirectory);
+  return std::make_unique<PosixOutFile>(calls_, fd, std::move(newName), path);
 }
 
 }  // namespace lw

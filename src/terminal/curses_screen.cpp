@@ -154,8 +154,7 @@ void CursesScreen::ShowCursor(const Console& console) {
   if (visible) {
     leaveok(stdscr, FALSE);
     // Column 81 means the row is full; the cursor waits on its last cell.
-    move(std::clamp(console.row(), 1, Video::kRows) - 1,
-         std::clamp(console.col(), 1, Video::kCols) - 1);
+    move(cursorRow_ - 1, std::clamp(console.col(), 1, Video::kCols) - 1);
   } else {
     leaveok(stdscr, TRUE);
   }

@@ -70,10 +70,7 @@ void WriteBounded(const char* data, size_t length) {
     WriteBounded(handlerState.bytes.data(), handlerState.length);
     tcsetattr(STDIN_FILENO, TCSANOW, &handlerState.modes);
   }
-  ::signal(signal, SIG_DFL);
-  Unblock(signal);
-  raise(signal);
-  _exit(128 + signal);
+  SignalPipe::DieBy(signal);
 }
 
 void StartWatchdog() {

@@ -88,7 +88,6 @@ void ExpectNotesUnchanged(const test::TempDir& work) {
 // The worked example up to its password, on a disk that holds 360 bytes: the
 // password's send line is the one that does not fit.
 constexpr size_t kRoomFor = 360;
-constexpr std::string_view kKeysToPassword = "MYBOARD\ry12\ryn nyyyJohn\rSmith\rsecret\r";
 
 const DiskFault kFaults[] = {
     {"NameTooLongForTheFileSystem",

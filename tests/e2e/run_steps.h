@@ -26,6 +26,8 @@ inline constexpr std::string_view kGraphicsPrompt = "Ansi Graphics?         <y/n
 // graphics prompt are on disk (the first 11 lines of the worked example).
 inline constexpr std::string_view kKeysToGraphics = "MYBOARD\ry12\ryn n";
 inline constexpr size_t kLinesBeforeGraphics = 11;
+// The worked example's keys up to and with its password.
+inline constexpr std::string_view kKeysToPassword = "MYBOARD\ry12\ryn nyyyJohn\rSmith\rsecret\r";
 
 // The banner lasts ten seconds, the error monitor about eight more.
 inline constexpr auto kPastBanner = 40s;

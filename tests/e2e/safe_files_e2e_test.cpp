@@ -38,8 +38,7 @@ TEST(SafeFilesE2e, AnotherUsersFileAtTheScriptNameGivesWayToOneOnlyTheCallerRead
 
   TmuxRun run(work.path());
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
-  // The worked example up to its password.
-  run.Type("MYBOARD\ry12\ryn nyyyJohn\rSmith\rsecret\r");
+  run.Type(kKeysToPassword);
   ASSERT_TRUE(run.WaitForText("Security", kPastBanner)) << run.Screen();
   ASSERT_NE(work.Read("MYBOARD.SCR").find("send \"SECRET |\""), std::string::npos)
       << work.Read("MYBOARD.SCR");

@@ -7,22 +7,12 @@
 #include <cstring>
 #include <thread>
 
-#include "e2e/tmux_run.h"
+#include "e2e/run_steps.h"
 #include "platform/product.h"
 #include "support/temp_dir.h"
 
 namespace lw::e2e {
 namespace {
-
-// The banner's notice line: the program is up and reading keys.
-constexpr std::string_view kBannerUp = "Log-on Scripts for Telix 2.12";
-constexpr std::string_view kNamePrompt = "SCRIPT FILENAME? ";
-
-std::string Repeat(std::string_view piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
 
 TEST(Spine, FileNameBoxShowsInBoxCharactersAndColours) {
   test::TempDir work;

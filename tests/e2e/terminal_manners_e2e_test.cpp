@@ -8,14 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "e2e/tmux_run.h"
+#include "e2e/run_steps.h"
 #include "support/temp_dir.h"
 
 namespace lw::e2e {
 namespace {
-
-constexpr std::string_view kBannerUp = "Log-on Scripts for Telix 2.12";
-constexpr std::string_view kTitleWindow = "LOGWRIGHT (ZELV) VERSION 3.00";
 
 // The numbers of the SGR sequences in a captured row that set a colour
 // (30-48 and 90-107), as "31 44" and so on; empty when there are none.
@@ -71,7 +68,7 @@ TEST(TerminalMannersE2e, NoColorDrawsTheScreensInBoldAndReverseOnly) {
       EXPECT_NE(shown[3].find("\x1b[1;7m╔"), std::string::npos) << shown[3];
       EXPECT_NE(run.Row(4).find("╔" + std::string("═") + "═"), std::string::npos) << run.Row(4);
       EXPECT_NE(run.Row(8).find("╝"), std::string::npos) << run.Row(8);
-      EXPECT_NE(run.Row(6).find(kTitleWindow), std::string::npos) << run.Row(6);
+      EXPECT_NE(run.Row(6).find(kTitleText), std::string::npos) << run.Row(6);
     } else {
       EXPECT_NE(AllColourParameters(shown), "");
     }

@@ -30,8 +30,9 @@ namespace fs = std::filesystem;
 class FaultyCalls : public PosixCalls {
  public:
   enum Call { kNone, kLstat, kOpen, kWrite, kFsync, kClose, kRename };
-  Call fails = kNone;
-  int errnoValue = 0;
+  explicit FaultyCalls(Call call = kNone, int error = 0) : fails(call), errnoValue(error) {}
+  Call fails;
+  int errnoValue;
   int after = 0;
   int times = 1 << 30;
   size_t partial = 0;
@@ -70,6 +71,14 @@ class FaultyCalls : public PosixCalls {
   int seen_ = 0;
   int failed_ = 0;
   bool partialDone_ = false;
+};
+
+// One call failing with an errno, and the code the program must give for it.
+struct CallFailure {
+  const char* what;
+  FaultyCalls::Call call;
+  int errnoValue;
+  int code;
 };
 
 int CodeOf(const std::function<void()>& action) {
@@ -298,9 +307,7 @@ TEST(PosixFiles, AWriteThatFailsIsCutBackToTheLastWholeLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    FaultyCalls calls;
-    calls.fails = FaultyCalls::kWrite;
-    calls.errnoValue = c.errnoValue;
+    FaultyCalls calls(FaultyCalls::kWrite, c.errnoValue);
     calls.after = 2;
     calls.partial = c.partial;
     PosixFileSystem files(calls);
@@ -316,9 +323,7 @@ TEST(PosixFiles, AWriteThatFailsIsCutBackToTheLastWholeLine) {
 
 TEST(PosixFiles, AnInterruptedWriteGoesOnWithTheRestOfTheLine) {
   test::TempDir dir;
-  FaultyCalls calls;
-  calls.fails = FaultyCalls::kWrite;
-  calls.errnoValue = EINTR;
+  FaultyCalls calls(FaultyCalls::kWrite, EINTR);
   calls.partial = 4;
   calls.times = 1;
   PosixFileSystem files(calls);
@@ -350,27 +355,19 @@ TEST(PosixFiles, AFileSizeLimitCutsTheScriptBackToWholeLines) {
 // A replacement that cannot be made leaves the old file whole: the new one
 // is made and named before the old one goes.
 TEST(PosixFiles, AReplacementThatFailsLeavesTheOldFileAsItWas) {
-  struct Case {
-    const char* what;
-    FaultyCalls::Call call;
-    int errnoValue;
-    int code;
-  };
-  const Case cases[] = {
+  const CallFailure cases[] = {
       {"directory not writable", FaultyCalls::kOpen, EACCES, 75},
       {"read-only disk", FaultyCalls::kOpen, EROFS, 70},
       {"no more files", FaultyCalls::kOpen, EMFILE, 67},
       {"another user's file in a sticky directory", FaultyCalls::kRename, EPERM, 75},
       {"the name cannot be looked at", FaultyCalls::kLstat, EACCES, 75},
   };
-  for (const Case& c : cases) {
+  for (const CallFailure& c : cases) {
     for (bool whole : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (whole ? ", report" : ", script"));
       test::TempDir dir;
       Put(dir, "B.SCR", "old\r\n");
-      FaultyCalls calls;
-      calls.fails = c.call;
-      calls.errnoValue = c.errnoValue;
+      FaultyCalls calls(c.call, c.errnoValue);
       PosixFileSystem files(calls);
       int code = CodeOf([&] {
         auto file = whole ? files.CreateWhole(dir.File("B.SCR")) : files.Create(dir.File("B.SCR"));
@@ -386,9 +383,7 @@ TEST(PosixFiles, AReplacementThatFailsLeavesTheOldFileAsItWas) {
 
 TEST(PosixFiles, ANameTakenByChanceMovesTheNewFileToTheNextName) {
   test::TempDir dir;
-  FaultyCalls calls;
-  calls.fails = FaultyCalls::kOpen;
-  calls.errnoValue = EEXIST;
+  FaultyCalls calls(FaultyCalls::kOpen, EEXIST);
   calls.times = 3;
   PosixFileSystem files(calls);
   auto file = files.Create(dir.File("B.SCR"));
@@ -419,25 +414,17 @@ TEST(PosixFiles, AWholeFileTakesItsNameOnlyWhenClosed) {
 }
 
 TEST(PosixFiles, AWholeFileThatFailsLeavesTheOldOneAsItWas) {
-  struct Case {
-    const char* what;
-    FaultyCalls::Call call;
-    int errnoValue;
-    int code;
-  };
-  const Case cases[] = {
+  const CallFailure cases[] = {
       {"disk full in a line", FaultyCalls::kWrite, ENOSPC, 61},
       {"sync fails", FaultyCalls::kFsync, EIO, 72},
       {"close fails", FaultyCalls::kClose, EIO, 72},
       {"rename refused", FaultyCalls::kRename, EACCES, 75},
   };
-  for (const Case& c : cases) {
+  for (const CallFailure& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
     Put(dir, "ZELK30.ERR", "the last report\r\n");
-    FaultyCalls calls;
-    calls.fails = c.call;
-    calls.errnoValue = c.errnoValue;
+    FaultyCalls calls(c.call, c.errnoValue);
     calls.after = c.call == FaultyCalls::kWrite ? 1 : 0;
     calls.partial = 2;
     PosixFileSystem files(calls);
