@@ -125,6 +125,9 @@ class PosixOutFile : public OutFile {
         // No progress at all means the disk takes no more.
         int failure = n < 0 ? WriteErrorCode(errno) : code::kDiskFull;
         CutBack();
+        // A whole file short of a line is no longer whole: it will never
+        // take its name, even if it is closed after all.
+        if (!newName_.empty()) Discard();
         throw RuntimeError(failure, 0);
       }
       done += static_cast<size_t>(n);

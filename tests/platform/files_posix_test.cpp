@@ -440,5 +440,21 @@ TEST(PosixFiles, AWholeFileThatFailsLeavesTheOldOneAsItWas) {
   }
 }
 
+// A caller that closes the file after a write failed still gets no report
+// of half the lines.
+TEST(PosixFiles, AWholeFileClosedAfterAFailedWriteLeavesTheOldOne) {
+  test::TempDir dir;
+  Put(dir, "ZELK30.ERR", "the last report\r\n");
+  FaultyCalls calls(FaultyCalls::kWrite, ENOSPC);
+  calls.after = 1;
+  PosixFileSystem files(calls);
+  auto file = files.CreateWhole(dir.File("ZELK30.ERR"));
+  file->WriteLine(" ");
+  EXPECT_EQ(CodeOf([&] { file->WriteLine("            Error:  61 "); }), 61);
+  file->Close();
+  EXPECT_EQ(dir.Read("ZELK30.ERR"), "the last report\r\n");
+  EXPECT_EQ(Entries(dir), std::set<std::string>{"ZELK30.ERR"});
+}
+
 }  // namespace
 }  // namespace lw
