@@ -146,6 +146,26 @@ Ended RunWithOutput(const std::vector<std::string>& argv, Output output) {
   return ended;
 }
 
+TEST(OptionsE2e, MinusReadsTheScriptFromStandardInput) {
+  test::TempDir dir;
+  {
+    std::ofstream script(dir.path() / "S.SCR", std::ios::binary);
+    script << "waitfor \"o?\"\r\nsend \"N |\"\r\nstop\r\n";
+  }
+  // Standard input from the file itself, and from a pipe.
+  for (const char* shell :
+       {"exec \"$0\" --dry-run - < \"$1\"", "cat \"$1\" | \"$0\" --dry-run -"}) {
+    CommandResult played = RunCommand({"sh", "-c", shell, LOGWRIGHT_BINARY, dir.File("S.SCR")});
+    EXPECT_EQ(played.status, 0) << shell << played.errors;
+    EXPECT_EQ(played.output.rfind("Dry run of (standard input) on a modelled board", 0), 0u)
+        << played.output;
+  }
+  CommandResult empty =
+      RunCommand({"sh", "-c", "exec \"$0\" --dry-run - < /dev/null", LOGWRIGHT_BINARY});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.errors, "logwright: (standard input): no statements: not a script\n");
+}
+
 TEST(OptionsE2e, OutputThatCannotBeWrittenIsStatusTwoWithOneLine) {
   test::TempDir dir;
   {
