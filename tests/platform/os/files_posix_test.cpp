@@ -15,7 +15,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/posix_calls.h"
+#include "platform/os/posix_calls.h"
 #include "support/temp_dir.h"
 
 namespace lw {
