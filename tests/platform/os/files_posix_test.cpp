@@ -1,3 +1,5 @@
+#include "platform/os/files_posix.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -14,7 +16,6 @@
 #include <set>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/os/posix_calls.h"
 #include "support/temp_dir.h"
 
