@@ -9,6 +9,7 @@
 #include "dryrun/line.h"
 #include "dryrun/script_reader.h"
 #include "dryrun/traits.h"
+#include "dryrun/visible.h"
 
 // A dry run's results as data: the warnings, the call event by event and the
 // verdict. One function prints them; tests read the data.
@@ -93,13 +94,7 @@ void PrintBoardTable(std::ostream& out, const std::string& file,
                      const std::vector<Warning>& warnings, const std::vector<Report>& runs);
 // "07:12"
 std::string CallTime(Micros at);
-// Bytes from the board or the script as text anyone's terminal shows as it
-// stands: code page 437 characters as their Unicode (UTF-8), the controls a
-// terminal would act on and whole escape sequences in a visible notation
-// ("<ESC[13D>", "<BEL>"), and line ends as " / ".
-std::string Visible(std::string_view bytes);
-// "4,990"
-std::string Count(long number);
+
 // How the report quotes a text: in double quotes, as the script writes it.
 std::string Quote(std::string_view text);
 // "a, b, c"
