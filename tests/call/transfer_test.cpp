@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "call/download_file.h"
+#include "call/peer.h"
 #include "call/transfer_rig.h"
 #include "support/temp_dir.h"
 
@@ -42,10 +43,7 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  Fault corrupt = OnPiece(3, [](std::string s) {
-    if (s.size() > 50) s.at(50) = static_cast<char>(s.at(50) ^ 0x55);
-    return s;
-  });
+  Fault corrupt = OnPiece(3, [](std::string s) { return test::Flipped(std::move(s), 50); });
   Fault drop = OnPiece(3, [](std::string) { return std::string(); });
   Fault noise = OnPiece(0, [](std::string s) { return kNoise + s; });
   Fault lostAck = OnPiece(4, [](std::string) { return std::string(); });
@@ -129,8 +127,7 @@ TEST(Transfers, TenErrorsInARowEndTheTransferAndLeaveNoFile) {
     auto sender = MakeSender(p, "GAME.ZIP", BoardFile("GAME.ZIP", p));
     auto receiver = MakeReceiver(p, dir.path(), "GAME.ZIP");
     Play(*sender, *receiver, [](std::string s, int index) {
-      if (index >= 2 && s.size() > 100) s[100] = static_cast<char>(~s[100]);
-      return s;
+      return index >= 2 && s.size() > 100 ? test::Flipped(std::move(s), 100) : s;
     });
     EXPECT_FALSE(receiver->Succeeded());
     EXPECT_EQ(receiver->Why(), "gave up after 10 errors in a row");
