@@ -8,6 +8,7 @@
 #include "call/download_file.h"
 #include "call/peer.h"
 #include "call/transfer_rig.h"
+#include "call/xmodem.h"
 #include "support/temp_dir.h"
 
 namespace lw::call {
@@ -417,6 +418,35 @@ TEST(Transfers, ScriptNamesAreMadeSafeToo) {
   auto refused = MakeReceiver(Protocol::kAscii, dir.path(), "..");
   refused->Start(0s);
   EXPECT_EQ(refused->Why(), "refused: the file name \"..\" names a directory");
+}
+
+}  // namespace
+}  // namespace lw::call
+
+namespace lw::call {
+namespace {
+
+TEST(Transfers, YmodemBatchWhoseEmptyHeaderNeverComesKeepsItsFile) {
+  using namespace std::string_literals;
+  for (bool senderCancels : {false, true}) {
+    lw::test::TempDir dir;
+    HandPlayed played = [&] {
+      HandPlayed p{{}, MakeReceiver(Protocol::kYmodem, dir.path(), "")};
+      p.receiver->Start(0s);
+      p.receiver->Feed(YmodemHeader("A.TXT\0"s
+                                    "2"),
+                       1s);
+      p.receiver->Feed(xmodem::MakeBlock(1, "hi", false, true, '\x1a'), 1s);
+      p.receiver->Feed("\x04\x04", 2s);
+      return p;
+    }();
+    Transfer& r = *played.receiver;
+    if (senderCancels) r.Feed("\x18\x18", 3s);
+    for (int ticks = 0; !r.Finished() && ticks < 20; ++ticks) r.Tick(r.Deadline());
+    ASSERT_TRUE(r.Succeeded()) << r.Why();
+    EXPECT_EQ(r.SavedAs(), "A.TXT");
+    EXPECT_EQ(ReadFile(dir.path() / "A.TXT"), "hi");
+  }
 }
 
 }  // namespace
