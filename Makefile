@@ -42,6 +42,7 @@ bench:
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_BENCH=ON -DLOGWRIGHT_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/logwright_bench
+	./build-bench/bench/logwright_call_bench
 
 # The Debian package of a Release build: build-release/logwright_3.00-1_amd64.deb.
 deb:

@@ -35,6 +35,16 @@ Peer::Peer(const std::vector<std::string>& argv, const std::filesystem::path& di
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
     throw std::runtime_error("socketpair failed");
+  Run(argv, dir, pair[1]);
+  close(pair[1]);
+  fd_ = pair[0];
+}
+
+Peer::Peer(const std::vector<std::string>& argv, const std::filesystem::path& dir, int socket) {
+  Run(argv, dir, socket);
+}
+
+void Peer::Run(const std::vector<std::string>& argv, const std::filesystem::path& dir, int socket) {
   errors_ = dir.parent_path() / (std::filesystem::path(argv[0]).filename().string() + ".err");
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -43,14 +53,12 @@ Peer::Peer(const std::vector<std::string>& argv, const std::filesystem::path& di
   if (pid_ == 0) {
     int err = open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(pair[1], 0);
-    dup2(pair[1], 1);
+    dup2(socket, 0);
+    dup2(socket, 1);
     if (err >= 0) dup2(err, 2);
     execv(args[0], args.data());
     _exit(127);
   }
-  close(pair[1]);
-  fd_ = pair[0];
   if (pid_ < 0) throw std::runtime_error("fork failed");
 }
 

@@ -22,6 +22,9 @@ class Peer {
   // Runs `argv` in `dir` with its standard input and output on a socket and
   // its standard error into `dir`/../NAME.err.
   Peer(const std::vector<std::string>& argv, const std::filesystem::path& dir);
+  // The same on `socket`, an end of a pair whose other end another program
+  // has: fd() is then -1.
+  Peer(const std::vector<std::string>& argv, const std::filesystem::path& dir, int socket);
   ~Peer();
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
@@ -32,6 +35,7 @@ class Peer {
   std::string Errors() const;
 
  private:
+  void Run(const std::vector<std::string>& argv, const std::filesystem::path& dir, int socket);
   pid_t pid_ = -1;
   int fd_ = -1;
   std::filesystem::path errors_;
