@@ -56,15 +56,15 @@ int Interactive() {
   try {
     result = lw::RunLogwright(*host);
   } catch (const std::exception& failure) {
-    host->Close(true);
+    host->Close(lw::LastScreen::kKeep);
     std::fprintf(stderr, "logwright: %s\n", failure.what());
     return 1;
   } catch (...) {
-    host->Close(true);
+    host->Close(lw::LastScreen::kKeep);
     std::fprintf(stderr, "logwright: stopped by an unexpected failure\n");
     return 1;
   }
-  host->Close(true);
+  host->Close(lw::LastScreen::kKeep);
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
   return result.exitStatus;
 }

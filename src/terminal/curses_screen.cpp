@@ -111,13 +111,9 @@ void CursesScreen::Show(const Video& video, const Console& console) {
   if (!fits_) return;
   const auto& cells = video.cells();
   for (int i = 0; i < Video::kCells; ++i) {
-    uint16_t cell = cells[static_cast<unsigned>(i)];
-    uint16_t& sent = sent_.cells()[static_cast<unsigned>(i)];
-    if (sentValid_ && cell == sent) continue;
-    DrawCell(i, cell);
-    sent = cell;
+    if (frame_.Changed(video, i)) DrawCell(i, cells[static_cast<unsigned>(i)]);
   }
-  sentValid_ = true;
+  frame_.Sent(video);
   ShowCursor(console);
   refresh();
 }
@@ -149,19 +145,15 @@ void CursesScreen::DrawCell(int index, uint16_t cell) {
 }
 
 void CursesScreen::ShowCursor(const Console& console) {
-  cursorRow_ = std::clamp(console.row(), 1, Video::kRows);
+  SentFrame::CursorPlace place = frame_.PlaceCursor(console);
   bool visible = console.cursorVisible;
   if (visible) {
     leaveok(stdscr, FALSE);
-    // Column 81 means the row is full; the cursor waits on its last cell.
-    move(cursorRow_ - 1, std::clamp(console.col(), 1, Video::kCols) - 1);
+    move(place.row - 1, place.col - 1);
   } else {
     leaveok(stdscr, TRUE);
   }
-  if (cursorShown_ != visible) {
-    curs_set(visible ? 1 : 0);
-    cursorShown_ = visible;
-  }
+  if (frame_.CursorSwitch(visible)) curs_set(visible ? 1 : 0);
 }
 
 bool CursesScreen::Resize(int rows, int cols) {
@@ -175,14 +167,14 @@ bool CursesScreen::Resize(int rows, int cols) {
     attrset(A_NORMAL);
     mvaddnstr(0, 0, notice.c_str(), std::max(cols, 1));
     curs_set(0);
-    cursorShown_ = false;
+    frame_.CursorHidden();
     refresh();
   }
   return fits_;
 }
 
 void CursesScreen::Invalidate() {
-  sentValid_ = false;
+  frame_.Invalidate();
   clearok(curscr, TRUE);
 }
 

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
+#include "host/sent_frame.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "terminal/colors.h"
@@ -46,9 +46,9 @@ class CursesScreen {
   void Leave();
 
   // The frame last sent, cursor aside: what the terminal shows.
-  const Video& shown() const { return sent_; }
+  const Video& shown() const { return frame_.cells(); }
   // The row of the program's cursor at the last showing, hidden or not.
-  int cursorRow() const { return cursorRow_; }
+  int cursorRow() const { return frame_.cursorRow(); }
   int colors() const { return colors_; }
   bool utf8() const { return utf8_; }
 
@@ -66,11 +66,8 @@ class CursesScreen {
   int colors_ = 0;
   ColorPairs pairs_;
   std::array<Glyph, 256> glyphs_;
-  Video sent_;
-  bool sentValid_ = false;
+  SentFrame frame_;
   bool fits_ = true;
-  std::optional<bool> cursorShown_;
-  int cursorRow_ = 1;
 };
 
 }  // namespace lw
