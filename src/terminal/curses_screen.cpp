@@ -61,7 +61,8 @@ chtype LineDrawing(int code) {
 
 }  // namespace
 
-CursesScreen::CursesScreen(SCREEN* screen, bool utf8, bool colour) : screen_(screen), utf8_(utf8) {
+CursesScreen::CursesScreen(SCREEN* screen, Characters characters, Colour colour)
+    : screen_(screen), utf8_(characters == Characters::kUnicode) {
   set_term(screen_);
   cbreak();
   noecho();
@@ -79,11 +80,11 @@ CursesScreen::CursesScreen(SCREEN* screen, bool utf8, bool colour) : screen_(scr
   // The keys are read straight from standard input; ncurses must neither
   // read them nor cut a refresh short because some are waiting.
   typeahead(-1);
-  if (colour && has_colors() && start_color() == OK) {
+  if (colour == Colour::kWhereAble && has_colors() && start_color() == OK) {
     colors_ = COLORS;
     pairs_ = ColorPairs(COLOR_PAIRS);
   }
-  glyphs_ = MakeGlyphs(utf8_);
+  glyphs_ = MakeGlyphs(characters);
   Invalidate();
 }
 
@@ -92,12 +93,12 @@ CursesScreen::~CursesScreen() {
   delscreen(screen_);
 }
 
-std::array<CursesScreen::Glyph, 256> CursesScreen::MakeGlyphs(bool utf8) {
+std::array<CursesScreen::Glyph, 256> CursesScreen::MakeGlyphs(Characters characters) {
   std::array<Glyph, 256> glyphs;
   for (int code = 0; code < 256; ++code) {
     Glyph& glyph = glyphs[static_cast<unsigned>(code)];
     auto wide = static_cast<wchar_t>(Cp437ToUnicode()[static_cast<unsigned>(code)]);
-    if (utf8 && wcwidth(wide) == 1) {
+    if (characters == Characters::kUnicode && wcwidth(wide) == 1) {
       glyph.wide = wide;
     } else {
       chtype line = LineDrawing(code);

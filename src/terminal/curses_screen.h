@@ -17,9 +17,18 @@ namespace lw {
 // cells that changed since; ncurses then sends the least output it can.
 class CursesScreen {
  public:
-  // `screen` comes from newterm; this object ends it. Without `colour` the
-  // screen is drawn as on a terminal that has none, whatever this one has.
-  CursesScreen(SCREEN* screen, bool utf8, bool colour = true);
+  // How the PC's characters are drawn.
+  enum class Characters {
+    kUnicode,  // the terminal takes UTF-8
+    kAscii,    // look-alikes and the terminal's own line drawing
+  };
+  enum class Colour {
+    kWhereAble,  // as many colours as the terminal has
+    kRefused,    // as on a terminal that has none, whatever this one has
+  };
+
+  // `screen` comes from newterm; this object ends it.
+  CursesScreen(SCREEN* screen, Characters characters, Colour colour = Colour::kWhereAble);
   ~CursesScreen();
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;
@@ -57,7 +66,7 @@ class CursesScreen {
     wchar_t wide = 0;     // drawn as this wide character when not 0
     chtype narrow = ' ';  // else as this character or line-drawing symbol
   };
-  static std::array<Glyph, 256> MakeGlyphs(bool utf8);
+  static std::array<Glyph, 256> MakeGlyphs(Characters characters);
   void DrawCell(int index, uint16_t cell);
   void ShowCursor(const Console& console);
 

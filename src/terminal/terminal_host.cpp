@@ -73,7 +73,9 @@ TerminalHost::TerminalHost() {
   if (screen == nullptr) {
     throw TerminalRefused("logwright: unknown terminal type \"" + termName + "\" (TERM)");
   }
-  screen_.emplace(screen, utf8_, !ColourRefused());
+  screen_.emplace(
+      screen, utf8_ ? CursesScreen::Characters::kUnicode : CursesScreen::Characters::kAscii,
+      ColourRefused() ? CursesScreen::Colour::kRefused : CursesScreen::Colour::kWhereAble);
   // The console's own entries: linux, linux-16color, linux-m and the like.
   linuxConsole_ = termName == "linux" || termName.starts_with("linux-");
   if (Capability("cup").empty()) {
@@ -132,8 +134,10 @@ void TerminalHost::Close(LastScreen last) {
   // The program's screen memory may be gone by now; the frame last sent is
   // what the user saw.
   if (last == LastScreen::kKeep) {
-    std::string text = "\r" + LastScreenText(screen_->shown(), {utf8_, true, screen_->colors()},
-                                             screen_->cursorRow(), Capability("cuu1"));
+    std::string text =
+        "\r" + LastScreenText(screen_->shown(),
+                              {.utf8 = utf8_, .escapes = true, .colors = screen_->colors()},
+                              screen_->cursorRow(), Capability("cuu1"));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
