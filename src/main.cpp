@@ -11,6 +11,7 @@
 
 #include "driver/main_cycle.h"
 #include "dryrun/dry_run.h"
+#include "platform/process.h"
 #ifdef _WIN32
 #include "win32/console_host.h"
 using InteractiveHost = lw::Win32ConsoleHost;
@@ -77,6 +78,7 @@ int UsageError() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lw::KeepMemoryPrivate();
   enum Option { kHelp = 'h', kVersion = 'V', kDryRun = 256, kBoard, kAllBoards, kShowPassword };
   static const option kOptions[] = {
       {"help", no_argument, nullptr, kHelp},
