@@ -3,7 +3,7 @@
 #include <sys/prctl.h>
 #endif
 
-#include "platform/process.h"
+#include "platform/os/process.h"
 
 namespace lw {
 
