@@ -16,32 +16,53 @@
 
 namespace lw {
 
-int Win32ErrorCode(unsigned long error) {
-  switch (error) {
+namespace {
+
+struct ErrorRow {
+  DWORD error;
+  int code;
+};
+
+// Windows kept the DOS error numbers, so the monitor's table is followed
+// number for number; the device errors are those DOS reported through its
+// critical-error handler.
+constexpr ErrorRow kErrorTable[] = {
     // A missing file where a file is being created means a missing directory
     // on the way to it.
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-      return code::kPathNotFound;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return code::kIllegalFileName;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return code::kAccessDenied;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return code::kTooManyFiles;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return code::kDiskFull;
-    case ERROR_WRITE_PROTECT:
-      return code::kWriteProtected;
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return code::kNotEnoughMemory;
-    default:
-      return code::kOtherError;
+    {ERROR_FILE_NOT_FOUND, code::kPathNotFound},
+    {ERROR_PATH_NOT_FOUND, code::kPathNotFound},
+    {ERROR_INVALID_DRIVE, code::kIllegalFileName},
+    {ERROR_NO_MORE_FILES, code::kIllegalFileName},
+    {ERROR_INVALID_NAME, code::kIllegalFileName},
+    {ERROR_FILENAME_EXCED_RANGE, code::kIllegalFileName},
+    {ERROR_ACCESS_DENIED, code::kAccessDenied},
+    {ERROR_SHARING_VIOLATION, code::kAccessDenied},
+    {ERROR_CURRENT_DIRECTORY, code::kAccessDenied},
+    {ERROR_NOT_SAME_DEVICE, code::kNotSameDevice},
+    {ERROR_TOO_MANY_OPEN_FILES, code::kTooManyFiles},
+    {ERROR_NOT_ENOUGH_MEMORY, code::kNotEnoughMemory},
+    {ERROR_DISK_FULL, code::kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, code::kDiskFull},
+    {ERROR_WRITE_PROTECT, code::kWriteProtected},
+    {ERROR_NOT_READY, code::kDriveNotReady},
+    {ERROR_CRC, code::kDeviceError},
+    {ERROR_SEEK, code::kDeviceError},
+    {ERROR_NOT_DOS_DISK, code::kDeviceError},
+    {ERROR_SECTOR_NOT_FOUND, code::kDeviceError},
+    {ERROR_WRITE_FAULT, code::kDeviceError},
+    {ERROR_READ_FAULT, code::kDeviceError},
+    {ERROR_BAD_UNIT, code::kDeviceFailure},
+    {ERROR_GEN_FAILURE, code::kDeviceFailure},
+    {ERROR_OUT_OF_PAPER, code::kOutOfPaper},
+};
+
+}  // namespace
+
+int Win32ErrorCode(unsigned long error) {
+  for (const ErrorRow& row : kErrorTable) {
+    if (row.error == error) return row.code;
   }
+  return code::kOtherError;
 }
 
 namespace {

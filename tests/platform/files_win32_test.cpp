@@ -165,17 +165,43 @@ TEST(Win32Files, AReportReachesItsNameOnlyWhenClosed) {
   EXPECT_EQ(dir.Read("SUB.ERR"), "x\r\n");
 }
 
+// The error monitor's table, row by row: the DOS error numbers that Windows
+// kept, the device errors among them.
 TEST(Win32Files, SystemErrorsBecomeTheMonitorsCodes) {
   struct Case {
     DWORD error;
     int code;
   };
   const Case cases[] = {
-      {ERROR_PATH_NOT_FOUND, 76},       {ERROR_FILE_NOT_FOUND, 76},   {ERROR_INVALID_NAME, 53},
-      {ERROR_FILENAME_EXCED_RANGE, 53}, {ERROR_ACCESS_DENIED, 75},    {ERROR_SHARING_VIOLATION, 75},
-      {ERROR_TOO_MANY_OPEN_FILES, 67},  {ERROR_DISK_FULL, 61},        {ERROR_HANDLE_DISK_FULL, 61},
-      {ERROR_WRITE_PROTECT, 70},        {ERROR_NOT_ENOUGH_MEMORY, 7}, {ERROR_LOCK_VIOLATION, 51},
-      {ERROR_GEN_FAILURE, 51},          {ERROR_SUCCESS, 51},
+      {ERROR_FILE_NOT_FOUND, 76},
+      {ERROR_PATH_NOT_FOUND, 76},
+      {ERROR_INVALID_DRIVE, 53},
+      {ERROR_NO_MORE_FILES, 53},
+      {ERROR_INVALID_NAME, 53},
+      {ERROR_FILENAME_EXCED_RANGE, 53},
+      {ERROR_ACCESS_DENIED, 75},
+      {ERROR_SHARING_VIOLATION, 75},
+      {ERROR_CURRENT_DIRECTORY, 75},
+      {ERROR_NOT_SAME_DEVICE, 74},
+      {ERROR_TOO_MANY_OPEN_FILES, 67},
+      {ERROR_NOT_ENOUGH_MEMORY, 7},
+      {ERROR_DISK_FULL, 61},
+      {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_WRITE_PROTECT, 70},
+      {ERROR_NOT_READY, 71},
+      {ERROR_CRC, 72},
+      {ERROR_SEEK, 72},
+      {ERROR_NOT_DOS_DISK, 72},
+      {ERROR_SECTOR_NOT_FOUND, 72},
+      {ERROR_WRITE_FAULT, 72},
+      {ERROR_READ_FAULT, 72},
+      {ERROR_BAD_UNIT, 57},
+      {ERROR_GEN_FAILURE, 57},
+      {ERROR_OUT_OF_PAPER, 27},
+      // Everything else is 51.
+      {ERROR_LOCK_VIOLATION, 51},
+      {ERROR_INVALID_HANDLE, 51},
+      {ERROR_SUCCESS, 51},
   };
   for (const Case& c : cases) EXPECT_EQ(Win32ErrorCode(c.error), c.code) << c.error;
 }
