@@ -38,14 +38,19 @@ Win32ConsoleHost::Win32ConsoleHost() {
   // Too small at the start: the notice until the window grows, or Escape or
   // Ctrl-C to give up.
   saved_.SetInterruptStatus(1);
-  while (!fits_) {
-    PollOnce(Clock::time_point::max());
-    if (std::find(keys_.begin(), keys_.end(), kEscape) != keys_.end()) {
-      std::string refusal = "logwright: the console window is " + std::to_string(cols_) + " x " +
-                            std::to_string(rows_) + "; it must be at least 80 x 25";
-      Close(false);
-      throw ConsoleRefused(refusal);
+  // A start given up here gets no destructor: the console goes back now, and
+  // the saved console, already whole, takes its control handler with it.
+  try {
+    while (!fits_) {
+      PollOnce(Clock::time_point::max());
+      if (std::find(keys_.begin(), keys_.end(), kEscape) != keys_.end()) {
+        throw ConsoleRefused("logwright: the console window is " + std::to_string(cols_) + " x " +
+                             std::to_string(rows_) + "; it must be at least 80 x 25");
+      }
     }
+  } catch (...) {
+    Close(false);
+    throw;
   }
   keys_.clear();
   saved_.SetInterruptStatus(SavedConsole::kInterrupted);
