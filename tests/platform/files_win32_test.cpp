@@ -8,8 +8,11 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "platform/errors.h"
 #include "support/temp_dir.h"
@@ -163,6 +166,118 @@ TEST(Win32Files, AReportReachesItsNameOnlyWhenClosed) {
   EXPECT_FALSE(std::filesystem::exists(fresh));
   first->Close();
   EXPECT_EQ(dir.Read("SUB.ERR"), "x\r\n");
+}
+
+// The name held open without sharing, as a scanner or indexer holds a file
+// it looks at, until `Release`.
+class Holder {
+ public:
+  explicit Holder(const std::string& name)
+      : handle_(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~Holder() { Release(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool holding() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The two ways a file reaches a held name: a script replacing an old one at
+// once, and a report put at its name when it is closed.
+struct Replacement {
+  const char* what;
+  const char* name;
+  std::function<void(Win32FileSystem&, const std::string&)> write;
+};
+
+const Replacement kReplacements[] = {
+    {"script", "BOARD.SCR",
+     [](Win32FileSystem& files, const std::string& name) {
+       auto file = files.Create(name);
+       file->WriteLine("new");
+       file->Close();
+     }},
+    {"report", "ZELK30.ERR",
+     [](Win32FileSystem& files, const std::string& name) {
+       auto file = files.CreateWhole(name);
+       file->WriteLine("new");
+       file->Close();
+     }},
+};
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+TEST(Win32Files, AFileHeldForAMomentIsReplacedOnceLetGo) {
+  for (const Replacement& r : kReplacements) {
+    SCOPED_TRACE(r.what);
+    test::TempDir dir;
+    std::string name = dir.File(r.name);
+    WriteFileWith(name, "old\r\n");
+    Holder holder(name);
+    ASSERT_TRUE(holder.holding());
+    std::thread letGo([&] {
+      std::this_thread::sleep_for(500ms);
+      holder.Release();
+    });
+    Win32FileSystem files;
+    Clock::time_point start = Clock::now();
+    EXPECT_NO_THROW(r.write(files, name));
+    Clock::duration took = Clock::now() - start;
+    letGo.join();
+    EXPECT_GE(took, 500ms);
+    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(dir.Read(r.name), "new\r\n");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{r.name});
+  }
+}
+
+TEST(Win32Files, AFileHeldLongerIsAccessDeniedAfterTwoSeconds) {
+  for (const Replacement& r : kReplacements) {
+    SCOPED_TRACE(r.what);
+    test::TempDir dir;
+    std::string name = dir.File(r.name);
+    WriteFileWith(name, "old\r\n");
+    Holder holder(name);
+    ASSERT_TRUE(holder.holding());
+    Win32FileSystem files;
+    Clock::time_point start = Clock::now();
+    int code = 0;
+    try {
+      r.write(files, name);
+    } catch (const RuntimeError& error) {
+      code = error.code;
+    }
+    Clock::duration took = Clock::now() - start;
+    holder.Release();
+    EXPECT_EQ(code, 75);
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 2500ms);
+    EXPECT_EQ(dir.Read(r.name), "old\r\n");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{r.name});
+  }
+}
+
+TEST(Win32Files, OnlySymbolicLinksAndJunctionsCountAsLinks) {
+  struct Case {
+    const char* what;
+    DWORD tag;
+    bool link;
+  };
+  const Case cases[] = {
+      {"symbolic link", IO_REPARSE_TAG_SYMLINK, true},
+      {"junction", IO_REPARSE_TAG_MOUNT_POINT, true},
+      {"cloud placeholder", IO_REPARSE_TAG_CLOUD, false},
+      {"cloud placeholder of a sync client", 0x9000701A, false},
+      {"OneDrive", 0x80000021, false},
+      {"deduplicated", IO_REPARSE_TAG_DEDUP, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RefusedAsLink(c.tag), c.link) << c.what;
 }
 
 // The error monitor's table, row by row: the DOS error numbers that Windows
