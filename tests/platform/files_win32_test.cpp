@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "platform/errors.h"
@@ -77,6 +78,25 @@ TEST(Win32Files, ADosPathLandsInItsDirectory) {
   file->Close();
   EXPECT_EQ(dir.Read("SUB/MYBOARD.SCR"), "CLEAR\r\n");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"SUB"});
+}
+
+// Nothing of the file layer's own stops at the old limit of 260 characters.
+TEST(Win32Files, APathPastTwoHundredSixtyCharactersWorksWhereTheSystemAllowsIt) {
+  test::TempDir dir;
+  std::filesystem::path deep = dir.path();
+  for (int level = 0; level < 6; ++level) deep /= std::string(50, static_cast<char>('A' + level));
+  std::error_code failed;
+  std::filesystem::create_directories(deep, failed);
+  if (failed) GTEST_SKIP() << "this system keeps paths to 260 characters";
+  std::string name = deep.string() + "\\MYBOARD.SCR";
+  ASSERT_GT(name.size(), 300u);
+  Win32FileSystem files;
+  auto file = files.Create(name);
+  file->WriteLine("CLEAR");
+  file->Close();
+  std::ifstream in(deep / "MYBOARD.SCR", std::ios::binary);
+  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(contents, "CLEAR\r\n");
 }
 
 TEST(Win32Files, AReadOnlyFileIsRefusedAndLeftAsItWas) {
