@@ -129,7 +129,7 @@ void Win32ConsoleHost::ShowLocked() {
     auto first = video_->cells().begin() + (row - 1) * Video::kCols;
     auto shown = sent_.cells().begin() + (row - 1) * Video::kCols;
     if (sentValid_ && std::equal(first, first + Video::kCols, shown)) continue;
-    ConsoleRow cells = RowCells(*video_, row);
+    ConsoleRow cells = RowCells(*video_, row, BlinkText::kShown);
     SMALL_RECT place{left_, static_cast<SHORT>(top_ + row - 1),
                      static_cast<SHORT>(left_ + Video::kCols - 1),
                      static_cast<SHORT>(top_ + row - 1)};
@@ -259,7 +259,7 @@ void Win32ConsoleHost::CopyLastScreen() {
     if (row > 1) WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
     line = info.dwCursorPosition.Y;
-    ConsoleRow cells = RowCells(sent_, row);
+    ConsoleRow cells = RowCells(sent_, row, BlinkText::kShown);
     SHORT width = std::min<SHORT>(Video::kCols, info.dwSize.X);
     SMALL_RECT place{0, line, static_cast<SHORT>(width - 1), line};
     WriteConsoleOutputW(out, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
