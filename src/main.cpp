@@ -11,7 +11,7 @@
 #include "cli/options.h"
 #include "driver/main_cycle.h"
 #include "dryrun/dry_run.h"
-#include "platform/standard_streams.h"
+#include "platform/os/standard_streams.h"
 #ifdef _WIN32
 #include "win32/console_host.h"
 using InteractiveHost = lw::Win32ConsoleHost;
@@ -35,15 +35,15 @@ int Interactive() {
   try {
     result = lw::RunLogwright(*host);
   } catch (const std::exception& failure) {
-    host->Close(true);
+    host->Close(lw::LastScreen::kKeep);
     std::fprintf(stderr, "logwright: %s\n", failure.what());
     return 1;
   } catch (...) {
-    host->Close(true);
+    host->Close(lw::LastScreen::kKeep);
     std::fprintf(stderr, "logwright: stopped by an unexpected failure\n");
     return 1;
   }
-  host->Close(true);
+  host->Close(lw::LastScreen::kKeep);
   if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
   return result.exitStatus;
 }
