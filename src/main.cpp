@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "driver/main_cycle.h"
 #include "dryrun/dry_run.h"
+#include "platform/os/process.h"
 #include "platform/os/standard_streams.h"
 #ifdef _WIN32
 #include "win32/console_host.h"
@@ -43,15 +44,15 @@ int Interactive() {
   try {
     result = lw::RunLogwright(*host);
   } catch (const std::exception& failure) {
-    host->Close(true);
+    host->Close(lw::LastScreen::kKeep);
     Say(failure.what());
     return 1;
   } catch (...) {
-    host->Close(true);
+    host->Close(lw::LastScreen::kKeep);
     Say("stopped by an unexpected failure");
     return 1;
   }
-  host->Close(true);
+  host->Close(lw::LastScreen::kKeep);
   if (!result.message.empty()) Say(result.message);
   return result.exitStatus;
 }
@@ -69,6 +70,7 @@ int Printed(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lw::KeepMemoryPrivate();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const lw::cli::ParsedCommandLine parsed = lw::cli::ParseCommandLine(args);
   if (!parsed.invocation) {
