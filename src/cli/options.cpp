@@ -35,9 +35,9 @@ const ModeEntry& EntryOf(Mode mode) {
 }
 
 struct OptionEntry {
-  std::string_view name;   // the long form, without its "--"
-  char letter;             // the short form, 0 for none
-  std::string_view value;  // what its value is, as the fault names it; "" for none
+  std::string_view name;        // the long form, without its "--"
+  char letter;                  // the short form, 0 for none
+  std::string_view value;       // what its value is, as the fault names it; "" for none
   std::optional<Mode> selects;  // the mode it asks for, if it is a mode's option
   unsigned goesWith;            // else the modes it sets up
   // Keeps the value, or marks the flag; for a mode's option, at once, for
