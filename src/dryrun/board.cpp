@@ -187,7 +187,7 @@ void Board::Send(std::string_view bytes) {
     if (!carrier_) continue;
     if (ask_ != Ask::kNone) keyboardDeadline_ = std::max(keyboardDeadline_, at + kKeyboardTimeout);
     if (c == '\r') {
-      typed_.push_back({partial_, at});
+      typed_.push_back({partial_, at, typingLine_});
       partial_.clear();
     } else if (partial_.size() < kInputField) {
       partial_ += c;
@@ -270,13 +270,14 @@ std::string Board::Asking() const {
 
 void Board::AskFor(Ask kind, std::string_view prompt) {
   if (std::optional<std::string> answer = Stacked()) {
-    Answer(kind, *answer);
+    Answer(kind, *answer, prompt, std::nullopt);
     return;
   }
   ask_ = kind;
   askText_ = std::string(prompt);
   askedAt_ = now_;
   Emit(prompt);
+  askShownAt_ = outputFree_;
   keyboardDeadline_ = outputFree_ + kKeyboardTimeout;
 }
 
@@ -304,11 +305,33 @@ void Board::TakeLine(const TypedLine& line) {
   std::vector<std::string> tokens = Tokens(line.text);
   std::string answer = tokens.empty() ? "" : tokens.front();
   if (!tokens.empty()) stacked_.insert(stacked_.begin(), tokens.begin() + 1, tokens.end());
-  Answer(kind, answer);
+  answerLine_ = line.line;
+  Answer(kind, answer, askText_, askShownAt_);
 }
 
-void Board::Answer(Ask kind, const std::string& answer) {
-  if (Handler handler = HandlerFor(kind)) (this->*handler)(Reply{answer, Upper(answer)});
+void Board::Answer(Ask kind, const std::string& answer, std::string_view prompt,
+                   std::optional<Micros> shownAt) {
+  Handler handler = HandlerFor(kind);
+  if (handler == nullptr) return;
+  Record(kind, answer, prompt, shownAt);
+  (this->*handler)(Reply{answer, Upper(answer)});
+}
+
+// The record the report checks the script against: which line's answer
+// the board took for each prompt.
+void Board::Record(Ask kind, const std::string& answer, std::string_view prompt,
+                   std::optional<Micros> shownAt) {
+  Taken taken;
+  // The password field's brackets and cursor move are no part of the question.
+  taken.prompt = WithoutTrailingBlank(prompt.substr(0, prompt.find(texts::kPasswordField)));
+  taken.field = kind == Ask::kFirstName  ? "first name"
+                : kind == Ask::kLastName ? "last name"
+                : kind == Ask::kPassword ? "password"
+                                         : "";
+  taken.answer = answer;
+  taken.line = answerLine_;
+  taken.shownAt = shownAt;
+  facts_.taken.push_back(std::move(taken));
 }
 
 Board::Handler Board::HandlerFor(Ask kind) {

@@ -1,8 +1,8 @@
 #include "dryrun/dry_run.h"
 
 #include <algorithm>
-#include <set>
 
+#include "dryrun/answers.h"
 #include "dryrun/board.h"
 #include "dryrun/board_texts.h"
 #include "dryrun/interpreter.h"
@@ -23,32 +23,6 @@ bool In(std::string_view text, std::string_view prompt) {
   return prompt.find(text) != std::string_view::npos;
 }
 
-// The role of each send: what the last wait before it waited for.
-enum class Role { kOther, kName, kPassword, kCommand };
-
-std::vector<Role> SendRoles(const Script& script) {
-  std::vector<Role> roles(script.statements.size(), Role::kOther);
-  std::string_view lastWait;
-  bool waited = false;
-  for (size_t i = 0; i < script.statements.size(); ++i) {
-    const Statement& st = script.statements[i];
-    if (st.form == Form::kWait) {
-      lastWait = st.Typed();
-      waited = true;
-    }
-    if (st.form != Form::kSend) continue;
-    if (waited && In(lastWait, texts::kFirstNamePrompt)) {
-      roles[i] = Role::kName;
-    } else if (waited && In(lastWait, texts::kPasswordPrompt)) {
-      roles[i] = Role::kPassword;
-    } else {
-      std::vector<std::string> tokens = Tokens(st.Typed());
-      if (!tokens.empty() && Upper(tokens[0]) == "D") roles[i] = Role::kCommand;
-    }
-  }
-  return roles;
-}
-
 // What a send of each role types, as the warnings name it, and the board's
 // field for it.
 struct Field {
@@ -67,13 +41,6 @@ Field FieldOf(Role role) {
       break;
   }
   return {"text", 0};
-}
-
-// A send's text before its closing Enter.
-std::string_view BeforeEnter(std::string_view text) {
-  if (!text.empty() && text.back() == '|') text.remove_suffix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::string Mask(std::string_view text) {
@@ -203,6 +170,87 @@ std::vector<Warning> ScriptWarnings(const Script& script) {
   return warnings;
 }
 
+namespace {
+
+// The lines whose sends answer the password prompt.
+std::vector<int> SecretLines(const Script& script, const std::vector<Role>& roles) {
+  std::vector<int> lines;
+  for (size_t i = 0; i < roles.size(); ++i) {
+    if (roles[i] == Role::kPassword) lines.push_back(script.statements[i].line);
+  }
+  return lines;
+}
+
+// The password stays hidden: in the sends that answer the password prompt,
+// and wherever the password the board took was typed.
+void MaskPasswords(std::vector<Event>& events, const std::vector<int>& secretLines,
+                   const std::string& password) {
+  for (Event& event : events) {
+    if (event.kind != Event::kSend) continue;
+    if (std::find(secretLines.begin(), secretLines.end(), event.line) != secretLines.end()) {
+      event.masked = Mask(event.text);
+    } else if (!password.empty() && In(password, event.text)) {
+      std::string masked = event.text;
+      for (size_t at = masked.find(password); at != std::string::npos;
+           at = masked.find(password, at + password.size())) {
+        masked.replace(at, password.size(), std::string(password.size(), '*'));
+      }
+      event.masked = masked;
+    }
+  }
+}
+
+// A misaligned name or password is where the call went wrong, even when
+// the script ran on: what failed after it follows from it.
+void PutFirst(Failure misaligned, Verdict& verdict) {
+  if (verdict.failure) {
+    const Failure& later = *verdict.failure;
+    const std::string then = "; then line " + std::to_string(later.line) + " ";
+    misaligned.why += then + later.why;
+    misaligned.masked = (misaligned.masked.empty() ? misaligned.why : misaligned.masked) + then +
+                        (later.masked.empty() ? later.why : later.masked);
+    misaligned.asking = later.asking;
+    misaligned.jumpedTo = later.jumpedTo;
+  }
+  verdict.failure = std::move(misaligned);
+  verdict.passed = false;
+}
+
+void Achievements(const Board& board, const PlayResult& play, const std::vector<int>& secretLines,
+                  Verdict& verdict) {
+  const Board::Facts& facts = board.facts();
+  if (facts.loggedOn) {
+    // A name the board took off the password line is the password's.
+    std::string name;
+    for (const Board::Taken& taken : facts.taken) {
+      if (taken.field != "first name" && taken.field != "last name") continue;
+      const bool secret =
+          std::find(secretLines.begin(), secretLines.end(), taken.line) != secretLines.end();
+      name += " " + (secret ? std::string(taken.answer.size(), '*') : Upper(taken.answer));
+    }
+    verdict.achieved.push_back("logged on as" + name);
+  }
+  if (facts.mailScanned) verdict.achieved.push_back("mail scanned");
+  if (!facts.listed.empty()) verdict.achieved.push_back("new files listed");
+  for (const std::string& received : play.received) verdict.achieved.push_back(received);
+  verdict.missed = play.missed;
+  if (facts.loggedOff) {
+    verdict.achieved.push_back("left the board");
+  } else if (facts.callerHungUp && !facts.askingAtHangUp.empty()) {
+    // The remark says it, with what the board was asking then.
+    verdict.remark = "hung up while the board was asking " + Quote(facts.askingAtHangUp) +
+                     "; the board logs the caller off when the line drops";
+  } else if (facts.callerHungUp) {
+    verdict.achieved.push_back("hung up");
+  } else if (facts.boardHungUp) {
+    verdict.achieved.push_back("the board hung up");
+  } else if (board.Carrier()) {
+    verdict.achieved.push_back("still on line when the script ended");
+  }
+}
+
+}  // namespace
+
 Report DryRunScript(const Script& script, const Traits& traits) {
   Report report;
   report.file = script.name;
@@ -213,50 +261,19 @@ Report DryRunScript(const Script& script, const Traits& traits) {
   PlayResult play = Play(script, board, report.events);
   const Board::Facts& facts = board.facts();
 
-  // The password stays hidden: in the sends that answer the password
-  // prompt, and wherever the password the board took was typed.
   const std::vector<Role> roles = SendRoles(script);
-  std::set<int> secretLines;
-  for (size_t i = 0; i < roles.size(); ++i) {
-    if (roles[i] == Role::kPassword) secretLines.insert(script.statements[i].line);
-  }
-  for (Event& event : report.events) {
-    if (event.kind != Event::kSend) continue;
-    if (secretLines.count(event.line) != 0) {
-      event.masked = Mask(event.text);
-    } else if (!facts.password.empty() && In(facts.password, event.text)) {
-      std::string masked = event.text;
-      for (size_t at = masked.find(facts.password); at != std::string::npos;
-           at = masked.find(facts.password, at + facts.password.size())) {
-        masked.replace(at, facts.password.size(), std::string(facts.password.size(), '*'));
-      }
-      event.masked = masked;
-    }
-  }
+  const std::vector<int> secretLines = SecretLines(script, roles);
+  MaskPasswords(report.events, secretLines, facts.password);
+  NameAnswers(report.events, facts, secretLines);
 
   Verdict& verdict = report.verdict;
   verdict.length = play.length;
   verdict.failure = play.failure;
   verdict.passed = !play.failure.has_value();
-  if (facts.loggedOn)
-    verdict.achieved.push_back("logged on as " + facts.firstName + " " + facts.lastName);
-  if (facts.mailScanned) verdict.achieved.push_back("mail scanned");
-  if (!facts.listed.empty()) verdict.achieved.push_back("new files listed");
-  for (const std::string& received : play.received) verdict.achieved.push_back(received);
-  verdict.missed = play.missed;
-  if (facts.loggedOff) {
-    verdict.achieved.push_back("left the board");
-  } else if (facts.callerHungUp) {
-    verdict.achieved.push_back("hung up");
-    if (!facts.askingAtHangUp.empty()) {
-      verdict.remark = "hung up while the board was asking " + Quote(facts.askingAtHangUp) +
-                       "; the board logs the caller off when the line drops";
-    }
-  } else if (facts.boardHungUp) {
-    verdict.achieved.push_back("the board hung up");
-  } else if (board.Carrier()) {
-    verdict.achieved.push_back("still on line when the script ended");
+  if (std::optional<Failure> misaligned = Misalignment(script, roles, facts)) {
+    PutFirst(std::move(*misaligned), verdict);
   }
+  Achievements(board, play, secretLines, verdict);
   return report;
 }
 

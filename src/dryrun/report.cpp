@@ -66,7 +66,7 @@ std::string What(const Event& event, bool showPassword) {
     case Event::kWait:
       return "waits for " + event.text;
     case Event::kMatched:
-      return "matched " + event.text;
+      return "matched " + sent;
     case Event::kTimedOut:
       return event.text;
     case Event::kJump:
@@ -114,7 +114,16 @@ std::string CallTime(Micros at) {
   return text;
 }
 
-std::string VerdictLine(const Verdict& verdict) {
+namespace {
+
+// Why a call failed, as the report may show it.
+const std::string& Why(const Failure& failure, bool showPassword) {
+  return !showPassword && !failure.masked.empty() ? failure.masked : failure.why;
+}
+
+}  // namespace
+
+std::string VerdictLine(const Verdict& verdict, bool showPassword) {
   std::string line = "verdict: ";
   if (verdict.passed) {
     line += "the call ends normally after " + CallTime(verdict.length);
@@ -125,7 +134,7 @@ std::string VerdictLine(const Verdict& verdict) {
   }
   const Failure& failure = *verdict.failure;
   line += "fails at line " + std::to_string(failure.line) + " after " + CallTime(verdict.length) +
-          ": " + failure.why;
+          ": " + Why(failure, showPassword);
   if (!failure.jumpedTo.empty()) line += "; the script then jumped to " + failure.jumpedTo + ":";
   std::vector<std::string> done = verdict.achieved;
   if (!done.empty() || !verdict.missed.empty()) {
@@ -145,7 +154,7 @@ void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
   for (const Event& event : report.events) {
     out << CallTime(event.at) << "  " << Who(event) << ' ' << What(event, showPassword) << '\n';
   }
-  out << VerdictLine(report.verdict) << '\n';
+  out << VerdictLine(report.verdict, showPassword) << '\n';
 }
 
 void PrintBoardTable(std::ostream& out, const std::string& file,
@@ -177,7 +186,8 @@ void PrintBoardTable(std::ostream& out, const std::string& file,
       row += "passes, " + CallTime(verdict.length);
       if (!verdict.remark.empty()) row += " (" + verdict.remark + ")";
     } else {
-      row += "fails at line " + std::to_string(verdict.failure->line) + ": " + verdict.failure->why;
+      row += "fails at line " + std::to_string(verdict.failure->line) + ": " +
+             Why(*verdict.failure, false);
     }
     out << row << '\n';
   }

@@ -47,6 +47,9 @@ struct Failure {
   std::string why;       // "waited 180 s for \"tinue\" while the board was asking ..."
   std::string asking;    // what the board was asking, for the table
   std::string jumpedTo;  // the label the time-out jumped to, if any
+
+  // `why` with the password hidden; empty when nothing is hidden.
+  std::string masked = "";
 };
 
 struct Verdict {
@@ -69,7 +72,7 @@ struct Report {
 // The report: its warnings, the transcript and the verdict line.
 void PrintReport(std::ostream& out, const Report& report, bool showPassword);
 // One verdict line, as the report ends.
-std::string VerdictLine(const Verdict& verdict);
+std::string VerdictLine(const Verdict& verdict, bool showPassword = false);
 // The table of --all-boards: one row a set-up, the script's own board first.
 void PrintBoardTable(std::ostream& out, const std::string& file,
                      const std::vector<Warning>& warnings, const std::vector<Report>& runs);

@@ -98,16 +98,16 @@ TEST(PrintReport, TheWholeReportOfAShortCall) {
             "00:00  line 1   waits time out after 10 s, then failed:\n"
             "00:00  line 2   waits for \"o?\"\n"
             "00:00  board    Do you want graphics (Enter)=no?\n"
-            "00:00  line 2   matched \"o?\"\n"
+            "00:00  line 2   matched \"o?\", answered by line 3's \"N\"\n"
             "00:00  line 3   sends \"N |\"\n"
             "00:00  line 4   waits for \"first name\"\n"
             "00:06  board    [the welcome screen] (1500 bytes)\n"
             "00:06  board    What is your first name?\n"
-            "00:06  line 4   matched \"first name\"\n"
+            "00:06  line 4   matched \"first name\", answered by line 5's \"ANN\"\n"
             "00:06  line 5   sends \"ANN LEE |\"\n"
             "00:06  line 6   waits for \"Dots\"\n"
             "00:06  board    Password (Dots will echo)?\n"
-            "00:06  line 6   matched \"Dots\"\n"
+            "00:06  line 6   matched \"Dots\", answered by line 7's \"**\"\n"
             "00:06  line 7   sends \"** |\"\n"
             "00:06  line 8   waits for \"es?\"\n"
             "00:10  board    [the news file] (800 bytes)\n"
@@ -134,6 +134,22 @@ TEST(PrintReport, AStackedPasswordIsHiddenToo) {
   PrintReport(out, report, false);
   EXPECT_NE(out.str().find("sends \"ANN LEE ****** |\""), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("SESAME"), std::string::npos) << out.str();
+}
+
+// A caller who hangs up on a question is told so once, with the question.
+TEST(PrintReport, AHangUpOnAQuestionIsToldOnce) {
+  std::string bytes;
+  for (const std::string& line : test::WorkedExampleLines()) bytes += line + "\r\n";
+  Script script = Parsed(bytes);
+  Traits traits = DeriveTraits(script);
+  traits.logoffWarning = true;
+  const std::string verdict = VerdictLine(DryRunScript(script, traits).verdict);
+  EXPECT_NE(verdict.find("GAME.ZIP received with Xmodem (hung up while the board was asking "
+                         "\"Proceed with logoff?\"; the board logs the caller off when the line "
+                         "drops)"),
+            std::string::npos)
+      << verdict;
+  EXPECT_EQ(verdict.find("hung up"), verdict.rfind("hung up")) << verdict;
 }
 
 class DryRunCommand : public ::testing::Test {

@@ -1,0 +1,230 @@
+#include "dryrun/answers.h"
+
+#include <algorithm>
+
+#include "dryrun/board_texts.h"
+#include "dryrun/tokens.h"
+
+namespace lw::dryrun {
+
+namespace {
+
+using lines::Form;
+
+bool In(std::string_view text, std::string_view prompt) {
+  return prompt.find(text) != std::string_view::npos;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// The first send of a role: the line the script means that answer to come from.
+const Statement* FirstOf(const Script& script, const std::vector<Role>& roles, Role role) {
+  for (size_t i = 0; i < roles.size(); ++i) {
+    if (roles[i] == role) return &script.statements[i];
+  }
+  return nullptr;
+}
+
+const Board::Taken* TakenAs(const Board::Facts& facts, std::string_view field) {
+  for (const Board::Taken& taken : facts.taken) {
+    if (taken.field == field) return &taken;
+  }
+  return nullptr;
+}
+
+// How the failure quotes what the board took: a value from a password line,
+// or the password itself, as asterisks where it is hidden.
+struct Quoted {
+  std::string shown;
+  std::string masked;
+};
+Quoted QuoteTaken(const Board::Taken& taken, const std::vector<int>& secretLines) {
+  const bool secret = taken.field == "password" || std::find(secretLines.begin(), secretLines.end(),
+                                                             taken.line) != secretLines.end();
+  const std::string shown = Quote(taken.answer);
+  return {shown, secret ? Quote(std::string(taken.answer.size(), '*')) : shown};
+}
+
+// "the board took "JO" as the first name, "HN" as the last name and "***"
+// as the password", both ways.
+Quoted WhatTheBoardTook(const Board::Facts& facts, const std::vector<int>& secretLines) {
+  std::vector<std::string> shown;
+  std::vector<std::string> masked;
+  for (std::string_view field : {"first name", "last name", "password"}) {
+    const Board::Taken* taken = TakenAs(facts, field);
+    if (taken == nullptr) continue;
+    Quoted quoted = QuoteTaken(*taken, secretLines);
+    shown.push_back(quoted.shown + " as the " + std::string(field));
+    masked.push_back(quoted.masked + " as the " + std::string(field));
+  }
+  auto listed = [](const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+      text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
+      text += items[i];
+    }
+    return "the board took " + text;
+  };
+  return {listed(shown), listed(masked)};
+}
+
+// What became of the rest of a line that a bar cut: the answers it gave
+// after the one it was meant for.
+Quoted RestOfLine(const Board::Facts& facts, const Board::Taken& cut,
+                  const std::vector<int>& secretLines) {
+  Quoted rest;
+  bool after = false;
+  for (const Board::Taken& taken : facts.taken) {
+    if (&taken == &cut) {
+      after = true;
+      continue;
+    }
+    if (!after || taken.line != cut.line) continue;
+    Quoted quoted = QuoteTaken(taken, secretLines);
+    if (cut.field == "password") quoted.masked = Quote(std::string(taken.answer.size(), '*'));
+    const std::string as = taken.answer.empty() ? "Enter" : "";
+    const std::string what = " answered " + Quote(taken.prompt);
+    rest.shown += "; " + (as.empty() ? quoted.shown : as) + what;
+    rest.masked += "; " + (as.empty() ? quoted.masked : as) + what;
+  }
+  return rest;
+}
+
+}  // namespace
+
+std::vector<Role> SendRoles(const Script& script) {
+  std::vector<Role> roles(script.statements.size(), Role::kOther);
+  std::string_view lastWait;
+  bool waited = false;
+  for (size_t i = 0; i < script.statements.size(); ++i) {
+    const Statement& st = script.statements[i];
+    if (st.form == Form::kWait) {
+      lastWait = st.Typed();
+      waited = true;
+    }
+    if (st.form != Form::kSend) continue;
+    if (waited && In(lastWait, texts::kFirstNamePrompt)) {
+      roles[i] = Role::kName;
+    } else if (waited && In(lastWait, texts::kPasswordPrompt)) {
+      roles[i] = Role::kPassword;
+    } else {
+      std::vector<std::string> tokens = Tokens(st.Typed());
+      if (!tokens.empty() && Upper(tokens[0]) == "D") roles[i] = Role::kCommand;
+    }
+  }
+  return roles;
+}
+
+std::string_view BeforeEnter(std::string_view text) {
+  if (!text.empty() && text.back() == '|') text.remove_suffix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::optional<Failure> Misalignment(const Script& script, const std::vector<Role>& roles,
+                                    const Board::Facts& facts) {
+  const Statement* nameLine = FirstOf(script, roles, Role::kName);
+  const Statement* passwordLine = FirstOf(script, roles, Role::kPassword);
+  std::vector<int> secretLines;
+  for (size_t i = 0; i < roles.size(); ++i) {
+    if (roles[i] == Role::kPassword) secretLines.push_back(script.statements[i].line);
+  }
+  const Board::Taken* first = TakenAs(facts, "first name");
+  const Board::Taken* last = TakenAs(facts, "last name");
+  const Board::Taken* password = TakenAs(facts, "password");
+
+  // The name line means its first word as the first name and its second as
+  // the last; the password line means all it types before its Enter.
+  bool nameWrong = false;
+  std::vector<std::string> name;
+  if (nameLine != nullptr) {
+    name = Words(BeforeEnter(nameLine->Typed()));
+    nameWrong = (first != nullptr &&
+                 (first->line != nameLine->line || name.empty() || first->answer != name[0])) ||
+                (last != nullptr &&
+                 (last->line != nameLine->line || name.size() < 2 || last->answer != name[1]));
+    // A third word is stacked as the answer to whatever the board asks next.
+    nameWrong = nameWrong || (first != nullptr && first->line == nameLine->line && name.size() > 2);
+  }
+  std::string meantPassword;
+  bool passwordWrong = false;
+  if (passwordLine != nullptr && password != nullptr) {
+    meantPassword = std::string(BeforeEnter(passwordLine->Typed()));
+    passwordWrong = password->line != passwordLine->line || password->answer != meantPassword;
+  }
+  if (!nameWrong && !passwordWrong) return std::nullopt;
+
+  Failure failure;
+  const Quoted took = WhatTheBoardTook(facts, secretLines);
+  std::string cause;
+  if (nameWrong && In("|", BeforeEnter(nameLine->Typed()))) {
+    failure.line = nameLine->line;
+    cause = "line " + std::to_string(nameLine->line) + "'s \"|\" ends the name early: ";
+  } else if (nameWrong && name.size() > 2) {
+    failure.line = nameLine->line;
+    cause = "line " + std::to_string(nameLine->line) + " types more than a first and a last name: ";
+  } else if (passwordWrong && In("|", meantPassword)) {
+    failure.line = passwordLine->line;
+    cause = "line " + std::to_string(passwordLine->line) + "'s \"|\" ends the password early: ";
+    const Quoted rest = RestOfLine(facts, *password, secretLines);
+    const Quoted mine = QuoteTaken(*password, secretLines);
+    failure.why = cause + "the board took " + mine.shown + " as the password" + rest.shown;
+    failure.masked = cause + "the board took " + mine.masked + " as the password" + rest.masked;
+    return failure;
+  } else {
+    // Not a bar: an answer came from another line than the one meant for it.
+    const Statement* meant = nameWrong ? nameLine : passwordLine;
+    failure.line = meant->line;
+    cause = "the board did not take line " + std::to_string(meant->line) + "'s " +
+            (nameWrong ? "name" : "password") + " as it is typed: ";
+  }
+  failure.why = cause + took.shown;
+  failure.masked = cause + took.masked;
+  return failure;
+}
+
+void NameAnswers(std::vector<Event>& events, const Board::Facts& facts,
+                 const std::vector<int>& secretLines) {
+  std::vector<const Board::Taken*> used;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind != Event::kMatched) continue;
+    const std::string waitText = events[i].text.substr(1, events[i].text.size() - 2);
+    // The prompt is the board's latest text before the match.
+    size_t b = i;
+    while (b > 0 && events[b - 1].kind != Event::kBoard) --b;
+    if (b == 0) continue;
+    const Event& prompt = events[b - 1];
+    if (!In(waitText, prompt.text)) continue;
+    auto answered = std::find_if(facts.taken.begin(), facts.taken.end(),
+                                 [&](const auto& taken) { return taken.shownAt == prompt.at; });
+    if (answered == facts.taken.end() ||
+        std::find(used.begin(), used.end(), &*answered) != used.end()) {
+      continue;
+    }
+    used.push_back(&*answered);
+    const Quoted quoted = QuoteTaken(*answered, secretLines);
+    const std::string by = ", answered by line " + std::to_string(answered->line) + "'s ";
+    const std::string what = events[i].text + by;
+    if (answered->answer.empty()) {
+      events[i].text = what + "Enter";
+      continue;
+    }
+    if (quoted.masked != quoted.shown) events[i].masked = what + quoted.masked;
+    events[i].text = what + quoted.shown;
+  }
+}
+
+}  // namespace lw::dryrun
