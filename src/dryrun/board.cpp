@@ -14,8 +14,6 @@ constexpr long kNewsBytes = 800;
 constexpr long kLogonFileBytes = 600;
 constexpr long kConferenceBytes = 400;
 constexpr long kListingLineBytes = 60;
-// A line the board reads takes no more than its field.
-constexpr size_t kInputField = 255;
 
 // A prompt as the report quotes it: without the line ends before it and the
 // blank after it.

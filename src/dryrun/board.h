@@ -59,6 +59,7 @@ class Board : public Line {
   static constexpr Micros kSenderWaits = std::chrono::seconds(90);
   static constexpr Micros kReceiverWaits = std::chrono::seconds(60);
   static constexpr int kPageFiles = 20;
+  static constexpr size_t kInputField = 255;  // a line the board reads takes no more
   static constexpr int kSessionMinutes = 60;  // a caller's time on the board a day
 
   // Line

@@ -14,10 +14,19 @@ namespace {
 
 using lines::Form;
 
-// The board's fields, as long as boards of the family make them.
-constexpr size_t kNameField = 25;
-constexpr size_t kPasswordField = 12;
-constexpr size_t kFileNameField = 12;  // 8.3
+// The model reads a name or a password into its one input field; a file
+// name the board holds is a DOS name, eight characters, a dot and three.
+constexpr size_t kDosFileName = 12;
+
+// The wait texts the questionnaire writes into every script: the caller
+// cannot change them, so their matches elsewhere are summed up in one note.
+constexpr std::string_view kQuestionnaireWaits[] = {"o?",    "hange", "ame",    "ord",
+                                                    "tinue", "es?",   "ommand?"};
+
+bool FixedWait(std::string_view text) {
+  return std::find(std::begin(kQuestionnaireWaits), std::end(kQuestionnaireWaits), text) !=
+         std::end(kQuestionnaireWaits);
+}
 
 bool In(std::string_view text, std::string_view prompt) {
   return prompt.find(text) != std::string_view::npos;
@@ -32,11 +41,11 @@ struct Field {
 Field FieldOf(Role role) {
   switch (role) {
     case Role::kName:
-      return {"name", kNameField};
+      return {"name", Board::kInputField};
     case Role::kPassword:
-      return {"password", kPasswordField};
+      return {"password", Board::kInputField};
     case Role::kCommand:
-      return {"file name", kFileNameField};
+      return {"file name", kDosFileName};
     case Role::kOther:
       break;
   }
@@ -90,7 +99,7 @@ void WarnTypedAnswer(const Statement& st, Role role, std::vector<Warning>& warni
       if (tokens[t].size() > field.length) {
         warnings.push_back({st.line, "the file name " + tokens[t] + " is longer than the " +
                                          std::to_string(field.length) +
-                                         " characters the board's field takes"});
+                                         " characters of a DOS file name (8.3)"});
       }
     }
   } else if (typed.size() > field.length) {
@@ -134,16 +143,17 @@ std::string ElsewhereMatches(const std::string& text) {
     if (In(text, word)) words.push_back(Quote(word));
   }
   if (prompts.empty() && words.empty()) return "";
-  if (prompts.empty()) return " also matches inside " + Joined(words);
+  const std::string shown = "words that boards show elsewhere: " + Joined(words);
+  if (prompts.empty()) return " also matches " + shown;
   std::string where = " matches inside more than one of the board's prompts: " + Joined(prompts);
-  if (!words.empty()) where += "; and inside " + Joined(words);
+  if (!words.empty()) where += "; and " + shown;
   return where;
 }
 
 void WarnWaitTexts(const Script& script, std::vector<Warning>& warnings) {
   for (const WaitUse& use : WaitUses(script)) {
     const std::string where = ElsewhereMatches(use.text);
-    if (where.empty()) continue;
+    if (where.empty() || FixedWait(use.text)) continue;
     std::string also;
     for (size_t i = 1; i < use.lines.size(); ++i) {
       also += (also.empty() ? " (also line " : ", ") + std::to_string(use.lines[i]);
@@ -154,6 +164,25 @@ void WarnWaitTexts(const Script& script, std::vector<Warning>& warnings) {
 }
 
 }  // namespace
+
+std::string FixedWaitsNote(const Script& script) {
+  std::vector<std::string> fixed;
+  for (const WaitUse& use : WaitUses(script)) {
+    if (FixedWait(use.text) && !ElsewhereMatches(use.text).empty()) {
+      fixed.push_back(Quote(use.text));
+    }
+  }
+  if (fixed.empty()) return "";
+  const bool several = fixed.size() > 1;
+  std::string listed = fixed.back();
+  if (several) {
+    fixed.pop_back();
+    listed = Joined(fixed) + " and " + listed;
+  }
+  return std::string("the questionnaire's fixed wait") + (several ? "s " : " ") + listed +
+         (several ? " also match" : " also matches") +
+         " elsewhere; --all-boards shows where that matters";
+}
 
 std::vector<Warning> ScriptWarnings(const Script& script) {
   std::vector<Warning> warnings = script.warnings;
@@ -292,19 +321,18 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
       return 2;
     }
   }
-  const std::vector<Warning> warnings = ScriptWarnings(script);
+  PrintWarnings(err, script.name, ScriptWarnings(script), FixedWaitsNote(script));
   if (options.allBoards) {
     std::vector<Report> runs;
     for (const Traits& board : AllBoards(traits, fixed)) {
       runs.push_back(DryRunScript(script, board));
     }
-    PrintBoardTable(out, script.name, warnings, runs);
+    PrintBoardTable(out, script.name, runs);
     bool all =
         std::all_of(runs.begin(), runs.end(), [](const Report& run) { return run.verdict.passed; });
     return all ? 0 : 1;
   }
   Report report = DryRunScript(script, traits);
-  report.warnings = warnings;
   PrintReport(out, report, options.showPassword);
   return report.verdict.passed ? 0 : 1;
 }

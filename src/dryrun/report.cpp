@@ -148,25 +148,26 @@ void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
   out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
   out << "board: " << Describe(report.traits) << '\n';
   out << kReading;
-  for (const Warning& warning : report.warnings) {
-    out << report.file << ':' << warning.line << ": warning: " << warning.text << '\n';
-  }
   for (const Event& event : report.events) {
     out << CallTime(event.at) << "  " << Who(event) << ' ' << What(event, showPassword) << '\n';
   }
   out << VerdictLine(report.verdict, showPassword) << '\n';
 }
 
-void PrintBoardTable(std::ostream& out, const std::string& file,
-                     const std::vector<Warning>& warnings, const std::vector<Report>& runs) {
+void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
+                   const std::string& note) {
+  for (const Warning& warning : warnings) {
+    out << file << ':' << warning.line << ": warning: " << warning.text << '\n';
+  }
+  if (!note.empty()) out << file << ": note: " << note << '\n';
+}
+
+void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs) {
   const long passed =
       std::count_if(runs.begin(), runs.end(), [](const Report& run) { return run.verdict.passed; });
   out << "Dry run of " << file << " on " << runs.size()
       << " set-ups of a modelled board: passes on " << passed << ", fails on "
       << runs.size() - static_cast<size_t>(passed) << '\n';
-  for (const Warning& warning : warnings) {
-    out << file << ':' << warning.line << ": warning: " << warning.text << '\n';
-  }
   std::vector<size_t> widths;
   std::string heading = "  ";
   for (std::string_view name : kVariedTraits) {

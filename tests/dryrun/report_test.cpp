@@ -24,48 +24,63 @@ TEST(ScriptWarnings, TypedTextsThatACharacterCutsAndWaitsThatMatchElsewhere) {
   struct Case {
     std::string script;
     std::string warning;  // empty: none
+    std::string note;     // about the questionnaire's own waits; empty: none
   };
+  const std::string longText(256, 'X');
   const Case cases[] = {
       {"send \"SAY \"HI\" |\"\r\n",
-       "1: a double quote inside the text ends it early: only \"SAY \" counts"},
+       "1: a double quote inside the text ends it early: only \"SAY \" counts", ""},
       {"waitfor \"first name\"\r\nsend \"JO|HN SMITH |\"\r\n",
-       "2: a \"|\" inside the name sends Enter in the middle of it"},
+       "2: a \"|\" inside the name sends Enter in the middle of it", ""},
       {"waitfor \"Dots\"\r\nsend \"P|W |\"\r\n",
-       "2: a \"|\" inside the password sends Enter in the middle of it"},
-      {"waitfor \"Dots\"\r\nsend \"THIRTEENCHARS |\"\r\n",
-       "2: the password is 13 characters; the board's field takes 12"},
+       "2: a \"|\" inside the password sends Enter in the middle of it", ""},
+      // The model's field takes 255 characters, a name's as a password's.
+      {"waitfor \"Dots\"\r\nsend \"" + longText + " |\"\r\n",
+       "2: the password is 256 characters; the board's field takes 255", ""},
+      {"waitfor \"Dots\"\r\nsend \"THIRTEENCHARS |\"\r\n", "", ""},
       {"waitfor \"Dots\"\r\nsend \"P\"W |\"\r\n",
-       "2: a double quote inside the password ends the text early"},
-      {"waitfor \"first name\"\r\nsend \"JOHANNES-MARIA VON DER VOGELWEIDE |\"\r\n",
-       "2: the name is 33 characters; the board's field takes 25"},
-      {"Dial \"1|2\"\r\n", "1: a \"|\" inside the dialling entry"},
-      {"Download XM \"A|B\"\r\n", "1: a \"|\" inside the file name"},
+       "2: a double quote inside the password ends the text early", ""},
+      {"waitfor \"first name\"\r\nsend \"" + longText + " |\"\r\n",
+       "2: the name is 256 characters; the board's field takes 255", ""},
+      {"waitfor \"first name\"\r\nsend \"JOHANNES-MARIA VON DER VOGELWEIDE |\"\r\n", "", ""},
+      {"Dial \"1|2\"\r\n", "1: a \"|\" inside the dialling entry", ""},
+      {"Download XM \"A|B\"\r\n", "1: a \"|\" inside the file name", ""},
       {"send \"d VERYLONGNAME.ZIP X |\"\r\n",
-       "1: the file name VERYLONGNAME.ZIP is longer than the 12 characters the board's field "
-       "takes"},
-      {"waitfor \"ord\"\r\nwaitfor \"ord\"\r\n",
-       "1: the wait text \"ord\" (also line 2) also matches inside \"record\", \"words\""},
-      {"waitfor \"tinue\"\r\n",
-       "1: the wait text \"tinue\" matches inside more than one of the board's prompts: "
-       "\"Press (Enter) to continue?\", "
-       "\"(G)oodbye after Download, (A)bort Download (Enter)=continue?\""},
-      {"waitfor \"ame\"\r\n",
-       "1: the wait text \"ame\" matches inside more than one of the board's prompts: "
-       "\"What is your first name?\", \"What is your last name?\", "
-       "\"Enter the filename to Download (Enter)=none?\"; and inside \"game\", \"same\", "
-       "\"names\""},
-      {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", ""},
-      {"waitfor \"o?\"\r\n", ""},
+       "1: the file name VERYLONGNAME.ZIP is longer than the 12 characters of a DOS file name "
+       "(8.3)",
+       ""},
+      // The questionnaire's own waits are summed up, once however often they come.
+      {"waitfor \"ord\"\r\nwaitfor \"ord\"\r\n", "",
+       "the questionnaire's fixed wait \"ord\" also matches elsewhere; --all-boards shows where "
+       "that matters"},
+      {"waitfor \"ame\"\r\nwaitfor \"ord\"\r\nwaitfor \"tinue\"\r\nwaitfor \"o?\"\r\n", "",
+       "the questionnaire's fixed waits \"ame\", \"ord\" and \"tinue\" also match elsewhere; "
+       "--all-boards shows where that matters"},
+      // Texts the caller typed or edited are warned about in full.
+      {"waitfor \"game\"\r\n",
+       "1: the wait text \"game\" also matches words that boards show elsewhere: \"game\"", ""},
+      {"waitfor \"name?\"\r\n",
+       "1: the wait text \"name?\" matches inside more than one of the board's prompts: \"What is "
+       "your first name?\", \"What is your last name?\"",
+       ""},
+      {"waitfor \"Command?\"\r\n",
+       "1: the wait text \"Command?\" also matches words that boards show elsewhere: "
+       "\"Conference Command?\"",
+       ""},
+      {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", "", ""},
+      {"waitfor \"o?\"\r\n", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::vector<Warning> warnings = ScriptWarnings(Parsed(c.script));
+    const Script script = Parsed(c.script);
+    std::vector<Warning> warnings = ScriptWarnings(script);
     std::vector<std::string> texts;
     for (const Warning& warning : warnings) {
       texts.push_back(std::to_string(warning.line) + ": " + warning.text);
     }
     EXPECT_EQ(texts,
               c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+    EXPECT_EQ(FixedWaitsNote(script), c.note);
   }
 }
 
@@ -84,7 +99,6 @@ const char kShortScript[] =
 TEST(PrintReport, TheWholeReportOfAShortCall) {
   Script script = Parsed(kShortScript);
   Report report = DryRunScript(script, DeriveTraits(script));
-  report.warnings = ScriptWarnings(script);
   std::ostringstream out;
   PrintReport(out, report, false);
   EXPECT_EQ(out.str(),
@@ -94,7 +108,6 @@ TEST(PrintReport, TheWholeReportOfAShortCall) {
             "reading: a wait matches what arrived since the previous match, letters as they are; "
             "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that "
             "file with that protocol\n"
-            "T.SCR:8: warning: the wait text \"es?\" also matches inside \"yes?\"\n"
             "00:00  line 1   waits time out after 10 s, then failed:\n"
             "00:00  line 2   waits for \"o?\"\n"
             "00:00  board    Do you want graphics (Enter)=no?\n"
@@ -178,7 +191,12 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
   EXPECT_NE(out.str().find("verdict: the call ends normally after 04:54"), std::string::npos)
       << out.str();
   EXPECT_EQ(out.str().find("SECRET"), std::string::npos);
-  EXPECT_EQ(err.str(), "");
+  // The questionnaire's own waits, in one note on standard error.
+  const std::string note = file +
+                           ": note: the questionnaire's fixed waits \"ame\", \"ord\", \"tinue\", "
+                           "\"es?\" and \"ommand?\" also match elsewhere; --all-boards shows "
+                           "where that matters\n";
+  EXPECT_EQ(err.str(), note);
 
   out.str("");
   EXPECT_EQ(Run({file, {"download-prompt=before"}, false, false}), 1);
@@ -197,8 +215,9 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
            true,
            false}),
       0);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), note + note + note + note);
 
+  err.str("");
   EXPECT_EQ(Run({file, {"languages=x"}, false, false}), 2);
   EXPECT_EQ(err.str(), "logwright: board trait languages takes 0-9, not \"x\"\n");
 
