@@ -134,63 +134,110 @@ std::string_view BeforeEnter(std::string_view text) {
   return text;
 }
 
+namespace {
+
+// A command typed after a wait for the command prompt that another prompt
+// took instead: the board did something else with it.
+std::optional<Failure> MisplacedCommand(const Script& script, const Board::Facts& facts) {
+  const std::string commandPrompt = texts::CommandPrompt(0);
+  const std::string_view asked = "Main Board Command?";
+  std::string_view lastWait;
+  for (const Statement& st : script.statements) {
+    if (st.form == Form::kWait) lastWait = st.Typed();
+    if (st.form != Form::kSend || lastWait.empty() || !In(lastWait, commandPrompt)) continue;
+    if (Tokens(st.Typed()).empty()) continue;
+    auto first = std::find_if(facts.taken.begin(), facts.taken.end(),
+                              [&](const Board::Taken& taken) { return taken.line == st.line; });
+    if (first == facts.taken.end() || In(asked, first->prompt)) continue;
+    Failure failure;
+    failure.line = st.line;
+    failure.why = "line " + std::to_string(st.line) + "'s " + Quote(first->answer) + " answered " +
+                  Quote(first->prompt) + ", not the command prompt";
+    return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// The name and password lines, what the board took, and where they differ.
+struct Logon {
+  const Statement* nameLine = nullptr;
+  const Statement* passwordLine = nullptr;
+  std::vector<std::string> name;  // the name line's words
+  std::string password;           // all the password line types before its Enter
+  const Board::Taken* takenPassword = nullptr;
+  bool nameWrong = false;
+  bool passwordWrong = false;
+};
+
+Logon Compare(const Script& script, const std::vector<Role>& roles, const Board::Facts& facts) {
+  Logon logon;
+  logon.nameLine = FirstOf(script, roles, Role::kName);
+  logon.passwordLine = FirstOf(script, roles, Role::kPassword);
+  const Board::Taken* first = TakenAs(facts, "first name");
+  const Board::Taken* last = TakenAs(facts, "last name");
+  logon.takenPassword = TakenAs(facts, "password");
+  if (const Statement* line = logon.nameLine) {
+    // The first word is meant as the first name, the second as the last;
+    // more words are stacked as the answer to whatever the board asks next,
+    // the password unless it asks something between.
+    const std::vector<std::string>& name = logon.name = Words(BeforeEnter(line->Typed()));
+    logon.nameWrong = (first != nullptr &&
+                       (first->line != line->line || name.empty() || first->answer != name[0])) ||
+                      (last != nullptr &&
+                       (last->line != line->line || name.size() < 2 || last->answer != name[1])) ||
+                      (logon.takenPassword != nullptr && logon.takenPassword->line == line->line);
+  }
+  if (logon.passwordLine != nullptr && logon.takenPassword != nullptr) {
+    logon.password = std::string(BeforeEnter(logon.passwordLine->Typed()));
+    logon.passwordWrong = logon.takenPassword->line != logon.passwordLine->line ||
+                          logon.takenPassword->answer != logon.password;
+  }
+  return logon;
+}
+
+std::string LineText(const Statement& st) {
+  return "line " + std::to_string(st.line);
+}
+
+}  // namespace
+
 std::optional<Failure> Misalignment(const Script& script, const std::vector<Role>& roles,
                                     const Board::Facts& facts) {
-  const Statement* nameLine = FirstOf(script, roles, Role::kName);
-  const Statement* passwordLine = FirstOf(script, roles, Role::kPassword);
+  const Logon logon = Compare(script, roles, facts);
+  if (!logon.nameWrong && !logon.passwordWrong) return MisplacedCommand(script, facts);
   std::vector<int> secretLines;
   for (size_t i = 0; i < roles.size(); ++i) {
     if (roles[i] == Role::kPassword) secretLines.push_back(script.statements[i].line);
   }
-  const Board::Taken* first = TakenAs(facts, "first name");
-  const Board::Taken* last = TakenAs(facts, "last name");
-  const Board::Taken* password = TakenAs(facts, "password");
-
-  // The name line means its first word as the first name and its second as
-  // the last; the password line means all it types before its Enter.
-  bool nameWrong = false;
-  std::vector<std::string> name;
-  if (nameLine != nullptr) {
-    name = Words(BeforeEnter(nameLine->Typed()));
-    nameWrong = (first != nullptr &&
-                 (first->line != nameLine->line || name.empty() || first->answer != name[0])) ||
-                (last != nullptr &&
-                 (last->line != nameLine->line || name.size() < 2 || last->answer != name[1]));
-    // A third word is stacked as the answer to whatever the board asks next.
-    nameWrong = nameWrong || (first != nullptr && first->line == nameLine->line && name.size() > 2);
-  }
-  std::string meantPassword;
-  bool passwordWrong = false;
-  if (passwordLine != nullptr && password != nullptr) {
-    meantPassword = std::string(BeforeEnter(passwordLine->Typed()));
-    passwordWrong = password->line != passwordLine->line || password->answer != meantPassword;
-  }
-  if (!nameWrong && !passwordWrong) return std::nullopt;
-
   Failure failure;
-  const Quoted took = WhatTheBoardTook(facts, secretLines);
   std::string cause;
-  if (nameWrong && In("|", BeforeEnter(nameLine->Typed()))) {
-    failure.line = nameLine->line;
-    cause = "line " + std::to_string(nameLine->line) + "'s \"|\" ends the name early: ";
-  } else if (nameWrong && name.size() > 2) {
-    failure.line = nameLine->line;
-    cause = "line " + std::to_string(nameLine->line) + " types more than a first and a last name: ";
-  } else if (passwordWrong && In("|", meantPassword)) {
-    failure.line = passwordLine->line;
-    cause = "line " + std::to_string(passwordLine->line) + "'s \"|\" ends the password early: ";
-    const Quoted rest = RestOfLine(facts, *password, secretLines);
-    const Quoted mine = QuoteTaken(*password, secretLines);
-    failure.why = cause + "the board took " + mine.shown + " as the password" + rest.shown;
-    failure.masked = cause + "the board took " + mine.masked + " as the password" + rest.masked;
+  if (logon.nameWrong && In("|", BeforeEnter(logon.nameLine->Typed()))) {
+    failure.line = logon.nameLine->line;
+    cause = LineText(*logon.nameLine) + "'s \"|\" ends the name early: ";
+  } else if (logon.nameWrong && logon.name.size() > 2) {
+    failure.line = logon.nameLine->line;
+    cause = LineText(*logon.nameLine) + " types more than a first and a last name: ";
+  } else if (logon.passwordWrong && In("|", logon.password)) {
+    // What the rest of the password line answered tells as much as the cut.
+    failure.line = logon.passwordLine->line;
+    cause = LineText(*logon.passwordLine) + "'s \"|\" ends the password early: the board took ";
+    const Quoted rest = RestOfLine(facts, *logon.takenPassword, secretLines);
+    const Quoted mine = QuoteTaken(*logon.takenPassword, secretLines);
+    failure.why = cause + mine.shown + " as the password" + rest.shown;
+    failure.masked = cause + mine.masked + " as the password" + rest.masked;
     return failure;
   } else {
     // Not a bar: an answer came from another line than the one meant for it.
-    const Statement* meant = nameWrong ? nameLine : passwordLine;
+    const Statement* meant = logon.nameWrong ? logon.nameLine : logon.passwordLine;
     failure.line = meant->line;
-    cause = "the board did not take line " + std::to_string(meant->line) + "'s " +
-            (nameWrong ? "name" : "password") + " as it is typed: ";
+    cause = "the board did not take " + LineText(*meant) + "'s " +
+            (logon.nameWrong ? "name" : "password") + " as it is typed: ";
   }
+  const Quoted took = WhatTheBoardTook(facts, secretLines);
   failure.why = cause + took.shown;
   failure.masked = cause + took.masked;
   return failure;

@@ -22,8 +22,9 @@ std::vector<Role> SendRoles(const Script& script);
 std::string_view BeforeEnter(std::string_view text);
 
 // The failure when the board took another name or password than the
-// script's own name and password lines type; none when they agree, or when
-// the board took none.
+// script's own name and password lines type, or when a prompt other than
+// the command prompt took a command the script typed after waiting for it;
+// none when they agree, or when the board took none.
 std::optional<Failure> Misalignment(const Script& script, const std::vector<Role>& roles,
                                     const Board::Facts& facts);
 

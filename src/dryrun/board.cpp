@@ -124,6 +124,19 @@ void Board::Display(std::string_view what, long bytes) {
   Transmit(std::move(arrival), bytes);
 }
 
+// A display file of the sysop's own that short wait texts may match in.
+void Board::SysopDisplay(std::string_view what, long bytes) {
+  if (!traits_.displayWords) {
+    Display(what, bytes);
+    return;
+  }
+  Arrival arrival;
+  arrival.kind = Arrival::kDisplay;
+  for (std::string_view word : texts::kDisplayWords) arrival.text += std::string(word) + "\r\n";
+  arrival.shown = texts::Holding(what) + " (" + std::to_string(bytes) + " bytes)";
+  Transmit(std::move(arrival), bytes);
+}
+
 void Board::Note(std::string_view note) {
   Arrival arrival;
   arrival.kind = Arrival::kNote;
@@ -344,6 +357,8 @@ Board::Handler Board::HandlerFor(Ask kind) {
       return &Board::AnswerFirstName;
     case Ask::kLastName:
       return &Board::AnswerLastName;
+    case Ask::kNameConfirm:
+      return &Board::AnswerNameConfirm;
     case Ask::kPassword:
       return &Board::AnswerPassword;
     case Ask::kLogonPause:
@@ -405,6 +420,26 @@ void Board::AnswerLastName(const Reply& reply) {
     return;
   }
   facts_.lastName = reply.upper;
+  if (traits_.nameConfirm) {
+    AskFor(Ask::kNameConfirm, "\r\n" + std::string(texts::kNameConfirmPrompt));
+    return;
+  }
+  AskPassword();
+}
+
+// Y takes the names; N asks for them again. The question shows no default,
+// so Enter alone answers nothing.
+void Board::AnswerNameConfirm(const Reply& reply) {
+  if (reply.upper == "Y") {
+    AskPassword();
+  } else if (reply.upper == "N") {
+    AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
+  } else {
+    AskFor(Ask::kNameConfirm, texts::kNameConfirmPrompt);
+  }
+}
+
+void Board::AskPassword() {
   AskFor(Ask::kPassword,
          graphics_ ? std::string(texts::kPasswordPrompt) + std::string(texts::kPasswordField)
                    : std::string(texts::kPasswordPrompt));
@@ -437,7 +472,7 @@ void Board::AnswerMail(const Reply& reply) {
   facts_.mailScanned = true;
   Emit("\r\n" + std::string(texts::kMailScanning) + "\r\n");
   Emit(std::string(texts::kMailAborts) + "\r\n");
-  Display(texts::kConferenceTable, kConferenceBytes);
+  SysopDisplay(texts::kConferenceTable, kConferenceBytes);
   if (traits_.mailPause) {
     AskFor(Ask::kMailPause, texts::kPressEnter);
   } else {
@@ -564,9 +599,9 @@ void Board::StartLogon() {
 }
 
 void Board::AfterPassword() {
-  if (!skipNews_) Display(texts::kNewsFile, kNewsBytes);
+  if (!skipNews_) SysopDisplay(texts::kNewsFile, kNewsBytes);
   if (traits_.logonPause) {
-    Display(texts::kLogonFile, kLogonFileBytes);
+    SysopDisplay(texts::kLogonFile, kLogonFileBytes);
     AskFor(Ask::kLogonPause, texts::kPressEnter);
     return;
   }

@@ -81,6 +81,7 @@ class Board : public Line {
     kGraphics,
     kFirstName,
     kLastName,
+    kNameConfirm,
     kPassword,
     kLogonPause,
     kMail,
@@ -126,6 +127,7 @@ class Board : public Line {
 
   void Emit(std::string_view text);
   void Display(std::string_view what, long bytes);
+  void SysopDisplay(std::string_view what, long bytes);
   void Note(std::string_view note);
   void Echo(Ask kind, const std::string& typed);
   void Transmit(Arrival arrival, long bytes);
@@ -142,6 +144,7 @@ class Board : public Line {
   void AnswerGraphics(const Reply& reply);
   void AnswerFirstName(const Reply& reply);
   void AnswerLastName(const Reply& reply);
+  void AnswerNameConfirm(const Reply& reply);
   void AnswerPassword(const Reply& reply);
   void AnswerLogonPause(const Reply& reply);
   void AnswerMail(const Reply& reply);
@@ -160,6 +163,7 @@ class Board : public Line {
   bool TakeStackedFlag(std::string_view flag);
 
   void StartLogon();
+  void AskPassword();
   void AfterPassword();
   void MailQuestion();
   void CommandPrompt();

@@ -316,6 +316,11 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
   Traits traits = DeriveTraits(script);
   std::vector<std::string> fixed;
   for (const std::string& list : options.boards) {
+    // An empty --board is a slip, a variable that was not set, not a board.
+    if (list.empty()) {
+      err << "logwright: --board needs TRAIT=VALUE,... (it was given an empty text)\n";
+      return 2;
+    }
     if (std::optional<std::string> error = ApplyTraits(list, traits, fixed)) {
       err << "logwright: " << *error << '\n';
       return 2;

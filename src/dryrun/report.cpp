@@ -87,6 +87,30 @@ std::string What(const Event& event, bool showPassword) {
   return event.text;
 }
 
+// The traits whose values differ between the set-ups played.
+std::vector<std::string_view> Varied(const std::vector<Report>& runs) {
+  std::vector<std::string_view> varied;
+  for (std::string_view name : kVariedTraits) {
+    for (const Report& run : runs) {
+      if (TraitValue(run.traits, name) != TraitValue(runs.front().traits, name)) {
+        varied.push_back(name);
+        break;
+      }
+    }
+  }
+  return varied;
+}
+
+// "; varying languages, ... and display-words"
+std::string VaryingText(const std::vector<std::string_view>& varied) {
+  std::string text;
+  for (size_t i = 0; i < varied.size(); ++i) {
+    text += i == 0 ? "; varying " : i + 1 == varied.size() ? " and " : ", ";
+    text += varied[i];
+  }
+  return text;
+}
+
 std::string Padded(std::string text, size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
@@ -165,12 +189,13 @@ void PrintWarnings(std::ostream& out, const std::string& file, const std::vector
 void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs) {
   const long passed =
       std::count_if(runs.begin(), runs.end(), [](const Report& run) { return run.verdict.passed; });
+  const std::vector<std::string_view> varied = Varied(runs);
   out << "Dry run of " << file << " on " << runs.size()
       << " set-ups of a modelled board: passes on " << passed << ", fails on "
-      << runs.size() - static_cast<size_t>(passed) << '\n';
+      << runs.size() - static_cast<size_t>(passed) << VaryingText(varied) << '\n';
   std::vector<size_t> widths;
   std::string heading = "  ";
-  for (std::string_view name : kVariedTraits) {
+  for (std::string_view name : varied) {
     widths.push_back(name.size() + 2);
     heading += Padded(std::string(name), widths.back());
   }
@@ -179,8 +204,8 @@ void PrintBoardTable(std::ostream& out, const std::string& file, const std::vect
   for (const Report& run : runs) {
     std::string row = own ? "* " : "  ";
     own = false;
-    for (size_t i = 0; i < std::size(kVariedTraits); ++i) {
-      row += Padded(TraitValue(run.traits, kVariedTraits[i]), widths[i]);
+    for (size_t i = 0; i < varied.size(); ++i) {
+      row += Padded(TraitValue(run.traits, varied[i]), widths[i]);
     }
     const Verdict& verdict = run.verdict;
     if (verdict.passed) {

@@ -104,7 +104,7 @@ TEST(PrintReport, TheWholeReportOfAShortCall) {
   EXPECT_EQ(out.str(),
             "Dry run of T.SCR on a modelled board of the PCBoard family\n"
             "board: languages=0 logon-pause=no mail-pause=yes download-prompt=after "
-            "logoff-warning=no dir-first=yes new-files=8\n"
+            "logoff-warning=no dir-first=yes new-files=8 name-confirm=no display-words=no\n"
             "reading: a wait matches what arrived since the previous match, letters as they are; "
             "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that "
             "file with that protocol\n"
@@ -204,22 +204,34 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
 
   out.str("");
   EXPECT_EQ(Run({file, {"languages=0"}, true, false}), 1);
-  EXPECT_NE(out.str().find("on 48 set-ups of a modelled board: passes on 2, fails on 46"),
-            std::string::npos)
+  EXPECT_NE(
+      out.str().find(
+          "on 384 set-ups of a modelled board: passes on 4, fails on 380; varying logon-pause, "
+          "mail-pause, download-prompt, logoff-warning, dir-first, new-files, "
+          "name-confirm and display-words\n"),
+      std::string::npos)
       << out.str();
 
   out.str("");
-  EXPECT_EQ(
-      Run({file,
-           {"languages=0", "download-prompt=after,logon-pause=yes,mail-pause=yes", "dir-first=yes"},
-           true,
-           false}),
-      0);
+  EXPECT_EQ(Run({file,
+                 {"languages=0", "download-prompt=after,logon-pause=yes,mail-pause=yes",
+                  "dir-first=yes", "new-files=8,name-confirm=no"},
+                 true,
+                 false}),
+            0);
   EXPECT_EQ(err.str(), note + note + note + note);
 
   err.str("");
   EXPECT_EQ(Run({file, {"languages=x"}, false, false}), 2);
   EXPECT_EQ(err.str(), "logwright: board trait languages takes 0-9, not \"x\"\n");
+
+  err.str("");
+  EXPECT_EQ(Run({file, {"languages=0", "dir-first=no,languages=3"}, false, false}), 2);
+  EXPECT_EQ(err.str(), "logwright: board trait languages is given twice\n");
+
+  err.str("");
+  EXPECT_EQ(Run({file, {""}, true, false}), 2);
+  EXPECT_EQ(err.str(), "logwright: --board needs TRAIT=VALUE,... (it was given an empty text)\n");
 
   err.str("");
   EXPECT_EQ(Run({dir.File("NONE.SCR"), {}, false, false}), 2);
