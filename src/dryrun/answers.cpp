@@ -151,6 +151,7 @@ std::optional<Failure> MisplacedCommand(const Script& script, const Board::Facts
     if (first == facts.taken.end() || In(asked, first->prompt)) continue;
     Failure failure;
     failure.line = st.line;
+    failure.at = first->at;
     failure.why = "line " + std::to_string(st.line) + "'s " + Quote(first->answer) + " answered " +
                   Quote(first->prompt) + ", not the command prompt";
     return failure;
@@ -214,6 +215,13 @@ std::optional<Failure> Misalignment(const Script& script, const std::vector<Role
     if (roles[i] == Role::kPassword) secretLines.push_back(script.statements[i].line);
   }
   Failure failure;
+  // When the board took the first answer that went astray.
+  for (const Board::Taken& taken : facts.taken) {
+    if (!taken.field.empty()) {
+      failure.at = taken.at;
+      break;
+    }
+  }
   std::string cause;
   if (logon.nameWrong && In("|", BeforeEnter(logon.nameLine->Typed()))) {
     failure.line = logon.nameLine->line;

@@ -341,6 +341,7 @@ void Board::Record(Ask kind, const std::string& answer, std::string_view prompt,
                                          : "";
   taken.answer = answer;
   taken.line = answerLine_;
+  taken.at = now_;
   taken.shownAt = shownAt;
   facts_.taken.push_back(std::move(taken));
 }

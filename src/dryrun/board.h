@@ -32,6 +32,7 @@ class Board : public Line {
     std::string field;   // "first name", "last name", "password"; empty for the others
     std::string answer;  // as typed; empty for Enter alone
     int line = 0;        // the script line whose send ended the typed line
+    Micros at{0};        // when the board took it
     // When the prompt had arrived in full; none when a stacked answer took it unasked.
     std::optional<Micros> shownAt;
   };

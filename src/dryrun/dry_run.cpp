@@ -215,7 +215,7 @@ std::vector<int> SecretLines(const Script& script, const std::vector<Role>& role
 void MaskPasswords(std::vector<Event>& events, const std::vector<int>& secretLines,
                    const std::string& password) {
   for (Event& event : events) {
-    if (event.kind != Event::kSend) continue;
+    if (event.kind != Event::kSend && event.kind != Event::kEcho) continue;
     if (std::find(secretLines.begin(), secretLines.end(), event.line) != secretLines.end()) {
       event.masked = Mask(event.text);
     } else if (!password.empty() && In(password, event.text)) {
@@ -234,12 +234,19 @@ void MaskPasswords(std::vector<Event>& events, const std::vector<int>& secretLin
 void PutFirst(Failure misaligned, Verdict& verdict) {
   if (verdict.failure) {
     const Failure& later = *verdict.failure;
-    const std::string then = "; then line " + std::to_string(later.line) + " ";
-    misaligned.why += then + later.why;
+    const bool more = later.laterTimeouts > 0 || !later.end.empty();
+    const std::string then = "; then " + (more ? "at " + CallTime(later.at) + " " : "") + "line " +
+                             std::to_string(later.line) + " ";
     misaligned.masked = (misaligned.masked.empty() ? misaligned.why : misaligned.masked) + then +
                         (later.masked.empty() ? later.why : later.masked);
+    misaligned.why += then + later.why;
     misaligned.asking = later.asking;
     misaligned.jumpedTo = later.jumpedTo;
+    misaligned.laterTimeouts = later.laterTimeouts;
+    misaligned.lastTimeoutLine = later.lastTimeoutLine;
+    misaligned.lastTimeoutAt = later.lastTimeoutAt;
+    misaligned.lastTimeoutWhy = later.lastTimeoutWhy;
+    misaligned.end = later.end;
   }
   verdict.failure = std::move(misaligned);
   verdict.passed = false;

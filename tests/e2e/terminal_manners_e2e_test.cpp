@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -106,10 +107,17 @@ std::string TuneBytes(const std::string& term) {
   run.Type("NO-SUCH-DIR/X");
   run.Press("Enter");
   EXPECT_TRUE(run.WaitForText("Examing Error")) << run.Screen();
-  // The tune is over before the window opens; what tmux has copied out by
-  // now is enough.
-  std::this_thread::sleep_for(500ms);
-  return record.Read("output");
+  // The tune is over before the window's text is drawn, and tmux copies the
+  // output in order, if a little behind the pane: once the text is in the
+  // copy, so is the whole tune.
+  std::string bytes = record.Read("output");
+  for (auto until = std::chrono::steady_clock::now() + 10s;
+       bytes.find("Examing") == std::string::npos && std::chrono::steady_clock::now() < until;
+       bytes = record.Read("output")) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(bytes.find("Examing"), std::string::npos) << "the copy of the output stopped short";
+  return bytes;
 }
 
 TEST(TerminalMannersE2e, LinuxConsolePlaysEachToneAtItsPitchAndSetsTheDefaultsBack) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/errors.h"
 
 namespace lw {
@@ -59,11 +60,11 @@ std::wstring WideName(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) {
     throw RuntimeError(code::kIllegalFileName, 0);
   }
-  int size = MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, name.data(),
+  int size = MultiByteToWideChar(kPcCodePage, MB_ERR_INVALID_CHARS, name.data(),
                                  static_cast<int>(name.size()), nullptr, 0);
   if (size <= 0) throw RuntimeError(code::kIllegalFileName, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
+  MultiByteToWideChar(kPcCodePage, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
                       wide.data(), size);
   // No Windows file system holds a name longer than this; the system's own
   // answer for one differs with the length of the path around it.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dryrun/dry_run.h"
+
+// The command line: which mode the program runs in and with what. One
+// table of options and one of modes, so that a new mode is a row in each
+// and the rules (operands anywhere, each option only with its modes, one
+// line naming a fault) hold for it too.
+namespace lw::cli {
+
+enum class Mode {
+  kQuestionnaire,  // no mode option: the full-screen questions
+  kHelp,
+  kVersion,
+  kDryRun,
+};
+
+struct Invocation {
+  Mode mode = Mode::kQuestionnaire;
+  // The dry run's script (an operand, "-" for standard input) and set-up.
+  dryrun::DryRunOptions dryRun;
+};
+
+struct ParsedCommandLine {
+  std::optional<Invocation> invocation;
+  std::string fault;  // without it: "unknown option '--bogus'"
+};
+
+// `args` without the program's own name.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
+
+std::string HelpText();
+std::string VersionText();
+// The two lines of a usage error: the fault and where to read more.
+std::string UsageError(std::string_view fault);
+
+// A usage error's exit status; also that of a file that is no script and of
+// output that could not be written.
+inline constexpr int kUsageStatus = 2;
+
+}  // namespace lw::cli
