@@ -257,10 +257,14 @@ void NameAnswers(std::vector<Event>& events, const Board::Facts& facts,
   for (size_t i = 0; i < events.size(); ++i) {
     if (events[i].kind != Event::kMatched) continue;
     const std::string waitText = events[i].text.substr(1, events[i].text.size() - 2);
-    // The prompt is the board's latest text before the match.
+    // The prompt is the board's latest text before the match, unless the
+    // wait matched on the echo of what the script typed.
     size_t b = i;
-    while (b > 0 && events[b - 1].kind != Event::kBoard) --b;
-    if (b == 0) continue;
+    while (b > 0 && events[b - 1].kind != Event::kBoard &&
+           !(events[b - 1].kind == Event::kEcho && events[b - 1].matchedOn)) {
+      --b;
+    }
+    if (b == 0 || events[b - 1].kind != Event::kBoard) continue;
     const Event& prompt = events[b - 1];
     if (!In(waitText, prompt.text)) continue;
     auto answered = std::find_if(facts.taken.begin(), facts.taken.end(),
