@@ -89,7 +89,7 @@ void Board::RunEvent() {
   if (sending_.active && when == sending_.until) {
     sending_.active = false;
     Note(texts::kNoReceiver);
-    EndTransfer(Sent::kNothing);
+    EndTransfer(FileEnd::kNothing);
     return;
   }
   if (ask_ != Ask::kNone && when == keyboardDeadline_) HangUpNow(texts::kKeyboardTimeout);
@@ -244,7 +244,7 @@ Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_vie
       outputFree_ = std::max(outputFree_, now_);
       sending_.active = false;
       facts_.sent.push_back(wanted);
-      EndTransfer(Sent::kWhole);
+      EndTransfer(FileEnd::kWhole);
       return {true, kFileBytes, ""};
     }
     Micros next = NextEvent();
@@ -719,8 +719,8 @@ void Board::StartSending() {
   sending_.until = outputFree_ + kSenderWaits;
 }
 
-void Board::EndTransfer(Sent sent) {
-  const bool whole = sent == Sent::kWhole;
+void Board::EndTransfer(FileEnd end) {
+  const bool whole = end == FileEnd::kWhole;
   if (!downloads_.empty()) downloads_.pop_front();
   if (whole) Emit("\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
   if (whole && !downloads_.empty()) {

@@ -175,8 +175,8 @@ class Board : public Line {
   void StartDownload(std::optional<std::string> firstName);
   void CheckRequest();
   void StartSending();
-  enum class Sent { kWhole, kNothing };
-  void EndTransfer(Sent sent);
+  enum class FileEnd { kWhole, kNothing };
+  void EndTransfer(FileEnd end);
   void HangUpNow(std::string_view note);
   void Goodbye();
   void Logoff();
