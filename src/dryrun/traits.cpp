@@ -164,7 +164,10 @@ class Derivation {
     if (In(text, texts::kLanguagePrompt) && !In(text, texts::kGraphicsPrompt)) {
       traits_.languages = kSeveralLanguages;
     }
-    if (In(text, texts::kNameConfirmPrompt)) traits_.nameConfirm = true;
+    // Only a text of the confirmation's own, not one every prompt holds.
+    if (In(text, texts::kNameConfirmPrompt) && PromptsHolding(text).size() == 1) {
+      traits_.nameConfirm = true;
+    }
     if (In(text, texts::MorePrompt(kTypicalMoreMinutesLeft))) {
       traits_.newFiles = kListingPastOnePage;
     }
