@@ -38,9 +38,11 @@ const Statement* FirstOf(const Script& script, const std::vector<Role>& roles, R
   return nullptr;
 }
 
+// The answer the board kept for a field: the last it took, since an empty
+// one is asked for again and N at the name confirmation asks anew.
 const Board::Taken* TakenAs(const Board::Facts& facts, std::string_view field) {
-  for (const Board::Taken& taken : facts.taken) {
-    if (taken.field == field) return &taken;
+  for (auto taken = facts.taken.rbegin(); taken != facts.taken.rend(); ++taken) {
+    if (taken->field == field && !taken->answer.empty()) return &*taken;
   }
   return nullptr;
 }

@@ -159,6 +159,8 @@ TEST(BoardTraits, EditedScriptsOnTheSetUpsTheyMeet) {
        25,
        "the board was asking \"Files: (1-12), (A), (U), (Enter)=none?\""},
       {{{23, "send \"N A S NS |\""}}, "new-files=25", 0, ""},
+      // An Enter too many meets the name prompt, which asks again.
+      {{{11, "send \"Y Q NS ||\""}}, "", 0, ""},
       // The name confirmation, answered stacked or by a pair of its own.
       {{{13, "send \"JOHN SMITH Y |\""}}, "name-confirm=yes", 0, ""},
       {{{13, "send \"JOHN SMITH |\"\r\nwaitfor \"correct?\"\r\nsend \"Y |\""}}, "", 0, ""},
