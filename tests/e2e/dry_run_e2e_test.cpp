@@ -48,11 +48,12 @@ TEST(DryRunE2e, TheWrittenWorkedExamplePlaysThroughOnItsOwnBoard) {
 
   CommandResult table = RunCommand({LOGWRIGHT_BINARY, "--dry-run", file, "--all-boards"});
   EXPECT_EQ(table.status, 1) << "the script fails on other set-ups";
-  EXPECT_NE(table.output.find("on 768 set-ups of a modelled board: passes on 4, fails on 764; varying "
-                               "languages, logon-pause, mail-pause, download-prompt, "
-                               "logoff-warning, dir-first, new-files, name-confirm and "
-                               "display-words\n"),
-            std::string::npos)
+  EXPECT_NE(
+      table.output.find("on 768 set-ups of a modelled board: passes on 4, fails on 764; varying "
+                        "languages, logon-pause, mail-pause, download-prompt, "
+                        "logoff-warning, dir-first, new-files, name-confirm and "
+                        "display-words\n"),
+      std::string::npos)
       << table.output;
 
   CommandResult before =
