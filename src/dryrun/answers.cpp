@@ -15,11 +15,13 @@ bool In(std::string_view text, std::string_view prompt) {
   return prompt.find(text) != std::string_view::npos;
 }
 
+// The answers a line means, split as the board splits them but at a bar,
+// which the script means as part of the text.
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   std::string word;
   for (char c : text) {
-    if (c == ' ') {
+    if (c == ' ' || c == ';' || c == '\t') {
       if (!word.empty()) words.push_back(word);
       word.clear();
     } else {
@@ -195,7 +197,9 @@ Logon Compare(const Script& script, const std::vector<Role>& roles, const Board:
                       (logon.takenPassword != nullptr && logon.takenPassword->line == line->line);
   }
   if (logon.passwordLine != nullptr && logon.takenPassword != nullptr) {
-    logon.password = std::string(BeforeEnter(logon.passwordLine->Typed()));
+    std::string_view typed = BeforeEnter(logon.passwordLine->Typed());
+    while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+    logon.password = std::string(typed);
     logon.passwordWrong = logon.takenPassword->line != logon.passwordLine->line ||
                           logon.takenPassword->answer != logon.password;
   }
@@ -231,10 +235,14 @@ std::optional<Failure> Misalignment(const Script& script, const std::vector<Role
   } else if (logon.nameWrong && logon.name.size() > 2) {
     failure.line = logon.nameLine->line;
     cause = LineText(*logon.nameLine) + " types more than a first and a last name: ";
-  } else if (logon.passwordWrong && In("|", logon.password)) {
+  } else if (const size_t cut = logon.password.find_first_of("| ;\t");
+             logon.passwordWrong && cut != std::string::npos) {
     // What the rest of the password line answered tells as much as the cut.
+    const char c = logon.password[cut];
+    const std::string what = c == ' ' ? "blank" : c == '\t' ? "tab" : Quote(std::string(1, c));
     failure.line = logon.passwordLine->line;
-    cause = LineText(*logon.passwordLine) + "'s \"|\" ends the password early: the board took ";
+    cause =
+        LineText(*logon.passwordLine) + "'s " + what + " ends the password early: the board took ";
     const Quoted rest = RestOfLine(facts, *logon.takenPassword, secretLines);
     const Quoted mine = QuoteTaken(*logon.takenPassword, secretLines);
     failure.why = cause + mine.shown + " as the password" + rest.shown;

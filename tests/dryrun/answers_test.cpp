@@ -67,6 +67,13 @@ TEST(Misalignment, TheBoardTookAnotherNameOrPasswordThanTheScriptTypes) {
        "name, \"ANN\" as the last name and \"*****\" as the password",
        "line 14 types more than a first and a last name: the board took \"MARY\" as the first "
        "name, \"ANN\" as the last name and \"SMITH\" as the password"},
+      // A blank cuts the password as a bar does; a ";" between the names
+      // and blanks around the password are what the board reads them as.
+      {15, "send \"SEC RET |\"", 16,
+       "line 16's blank ends the password early: the board took \"***\" as the password; "
+       "\"***\" answered \"Press (Enter) to continue?\"",
+       "line 16's blank ends the password early: the board took \"SEC\" as the password; "
+       "\"RET\" answered \"Press (Enter) to continue?\""},
       // Without the name line the board asks for the name until the next wait gives up.
       {13, nullptr, 14,
        "waited 180 s for \"ord\" while the board was asking \"What is your first name?\"", nullptr},
@@ -86,6 +93,15 @@ TEST(Misalignment, TheBoardTookAnotherNameOrPasswordThanTheScriptTypes) {
     // The password line's own text never shows unasked for.
     EXPECT_EQ(masked.find("SECRET"), std::string::npos) << masked;
     EXPECT_EQ(masked.find("RET\""), std::string::npos) << masked;
+  }
+}
+
+TEST(Misalignment, AnswersTheBoardReadsAsTypedPass) {
+  for (const auto& [index, line] : {std::pair<size_t, const char*>{13, "send \"JOHN;SMITH |\""},
+                                    {15, "send \"  SECRET  |\""}}) {
+    const Script script = WorkedExampleWith(index, line);
+    const Report report = DryRunScript(script, DeriveTraits(script));
+    EXPECT_TRUE(report.verdict.passed) << Transcript(report, true);
   }
 }
 
