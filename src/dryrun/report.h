@@ -66,6 +66,9 @@ struct Failure {
   Micros lastTimeoutAt{0};
   std::string lastTimeoutWhy;
   std::string end;  // "the script was still running after two hours"
+
+  // `why` with the password hidden; empty when nothing is hidden.
+  std::string masked = "";
 };
 
 struct Verdict {
@@ -80,18 +83,20 @@ struct Verdict {
 struct Report {
   std::string file;
   Traits traits;
-  std::vector<Warning> warnings;
   std::vector<Event> events;
   Verdict verdict;
 };
 
-// The report: its warnings, the transcript and the verdict line.
+// The warnings about the script, and the note about the questionnaire's own
+// wait texts, each on a line of its own.
+void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
+                   const std::string& note);
+// The report: the transcript and the verdict line.
 void PrintReport(std::ostream& out, const Report& report, bool showPassword);
 // One verdict line, as the report ends.
-std::string VerdictLine(const Verdict& verdict);
+std::string VerdictLine(const Verdict& verdict, bool showPassword = false);
 // The table of --all-boards: one row a set-up, the script's own board first.
-void PrintBoardTable(std::ostream& out, const std::string& file,
-                     const std::vector<Warning>& warnings, const std::vector<Report>& runs);
+void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs);
 // "07:12"
 std::string CallTime(Micros at);
 
