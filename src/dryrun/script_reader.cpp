@@ -47,6 +47,26 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(0, end);
 }
 
+// A time-out's seconds: up to six digits, more than any call lasts and
+// short of an int's end.
+constexpr size_t kMostSecondsDigits = 6;
+
+bool IsSeconds(std::string_view digits) {
+  if (digits.empty() || digits.size() > kMostSecondsDigits) return false;
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The form whose keyword the word is, in any case; none for an unknown word.
+const lines::FormShape* ShapeOf(std::string_view word) {
+  for (const lines::FormShape& candidate : lines::kForms) {
+    if (!candidate.keyword.empty() && candidate.keyword != "." &&
+        SameFolded(candidate.keyword, word)) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
 class LineParser {
  public:
   LineParser(std::string_view name, int number) : name_(name), number_(number) {}
@@ -67,71 +87,79 @@ class LineParser {
     }
     std::string_view word = FirstWord(body);
     std::string_view rest = TrimLeft(body.substr(word.size()));
-    if (rest.empty() && word.size() > 1 && word.back() == ':') {
-      std::string_view labelName = word.substr(0, word.size() - 1);
-      if (!IsLabelName(labelName)) return Fail(error, "\"" + Visible(word) + "\" is no label name");
-      st.form = Form::kLabel;
-      st.label = std::string(labelName);
-      return st;
-    }
-    const lines::FormShape* shape = nullptr;
-    for (const lines::FormShape& candidate : lines::kForms) {
-      if (!candidate.keyword.empty() && candidate.keyword != "." &&
-          SameFolded(candidate.keyword, word)) {
-        shape = &candidate;
-        break;
-      }
-    }
+    if (rest.empty() && word.size() > 1 && word.back() == ':') return Label(word, st, error);
+    const lines::FormShape* shape = ShapeOf(word);
     if (shape == nullptr) return Fail(error, "unknown statement \"" + Visible(word) + "\"");
     st.form = shape->form;
-    const std::string keyword(word);
-    switch (shape->follows) {
+    if (!Operands(shape->follows, std::string(word), rest, st, error)) return std::nullopt;
+    return st;
+  }
+
+ private:
+  std::optional<Statement> Label(std::string_view word, Statement& st, std::string& error) {
+    std::string_view labelName = word.substr(0, word.size() - 1);
+    if (!IsLabelName(labelName)) return Fail(error, "\"" + Visible(word) + "\" is no label name");
+    st.form = Form::kLabel;
+    st.label = std::string(labelName);
+    return st;
+  }
+
+  // What follows the keyword, into the statement; false with an error.
+  bool Operands(Follows follows, const std::string& keyword, std::string_view rest, Statement& st,
+                std::string& error) {
+    switch (follows) {
       case Follows::kNothing:
-        if (!rest.empty()) return Fail(error, "\"" + keyword + "\" takes nothing after it");
-        return st;
+        if (!rest.empty()) Fail(error, "\"" + keyword + "\" takes nothing after it");
+        return rest.empty();
       case Follows::kQuoted:
-        if (!Quoted(rest, keyword, st.text, error)) return std::nullopt;
-        return st;
-      case Follows::kProtocolAndQuoted: {
-        std::string_view code = FirstWord(rest);
-        for (const lines::ProtocolCode& protocol : lines::kProtocols) {
-          if (SameFolded(protocol.code, code)) st.code = std::string(protocol.code);
-        }
-        if (st.code.empty()) {
-          return Fail(error, "\"" + keyword + "\" needs a protocol, XM, YM or AS, not \"" +
-                                 Visible(code) + "\"");
-        }
-        if (!Quoted(TrimLeft(rest.substr(code.size())), keyword, st.text, error)) {
-          return std::nullopt;
-        }
-        return st;
-      }
-      case Follows::kSecondsAndLabel: {
-        std::string_view digits = FirstWord(rest);
-        std::string_view labelName = Trim(rest.substr(digits.size()));
-        bool number = !digits.empty() && digits.size() <= 6;
-        for (char c : digits) number = number && c >= '0' && c <= '9';
-        if (!number || !IsLabelName(labelName)) {
-          return Fail(error,
-                      "\"" + keyword + "\" needs seconds and a label, as in: " + lines::Timeout());
-        }
-        st.seconds = std::stoi(std::string(digits));
-        st.label = std::string(labelName);
-        return st;
-      }
+        return Quoted(rest, keyword, st.text, error);
+      case Follows::kProtocolAndQuoted:
+        return ProtocolAndQuoted(keyword, rest, st, error);
+      case Follows::kSecondsAndLabel:
+        return SecondsAndLabel(keyword, rest, st, error);
       case Follows::kLabelName:
-        if (!IsLabelName(rest)) return Fail(error, "\"" + keyword + "\" needs a label to jump to");
+        if (!IsLabelName(rest)) {
+          Fail(error, "\"" + keyword + "\" needs a label to jump to");
+          return false;
+        }
         st.label = std::string(rest);
-        return st;
+        return true;
       case Follows::kBlank:
       case Follows::kFreeText:
       case Follows::kColon:
         break;
     }
-    return Fail(error, "unknown statement \"" + keyword + "\"");
+    Fail(error, "unknown statement \"" + keyword + "\"");
+    return false;
   }
 
- private:
+  bool ProtocolAndQuoted(const std::string& keyword, std::string_view rest, Statement& st,
+                         std::string& error) {
+    std::string_view code = FirstWord(rest);
+    for (const lines::ProtocolCode& protocol : lines::kProtocols) {
+      if (SameFolded(protocol.code, code)) st.code = std::string(protocol.code);
+    }
+    if (st.code.empty()) {
+      Fail(error,
+           "\"" + keyword + "\" needs a protocol, XM, YM or AS, not \"" + Visible(code) + "\"");
+      return false;
+    }
+    return Quoted(TrimLeft(rest.substr(code.size())), keyword, st.text, error);
+  }
+
+  bool SecondsAndLabel(const std::string& keyword, std::string_view rest, Statement& st,
+                       std::string& error) {
+    std::string_view digits = FirstWord(rest);
+    std::string_view labelName = Trim(rest.substr(digits.size()));
+    if (!IsSeconds(digits) || !IsLabelName(labelName)) {
+      Fail(error, "\"" + keyword + "\" needs seconds and a label, as in: " + lines::Timeout());
+      return false;
+    }
+    st.seconds = std::stoi(std::string(digits));
+    st.label = std::string(labelName);
+    return true;
+  }
+
   std::optional<Statement> Fail(std::string& error, const std::string& what) {
     error = Where() + what;
     return std::nullopt;
@@ -197,15 +225,16 @@ std::optional<size_t> Script::Target(std::string_view label) const {
   return found->second;
 }
 
-ReadResult ParseScript(std::string_view bytes, std::string_view name) {
-  ReadResult result;
-  const std::string file(name);
-  if (bytes.size() > kMaxScriptBytes) {
-    result.error = file + ": larger than 1 MiB: not a script";
-    return result;
-  }
-  Script script;
-  script.name = file;
+namespace {
+
+std::string At(const std::string& file, int line) {
+  return file + ":" + std::to_string(line) + ": ";
+}
+
+// Each line of the file read as a statement, its line end checked; false
+// with the error at the first line that is none.
+bool ReadStatements(std::string_view bytes, const std::string& file, Script& script,
+                    std::string& error) {
   int number = 0;
   int lfAlone = 0;
   int firstLfAlone = 0;
@@ -224,51 +253,77 @@ ReadResult ParseScript(std::string_view bytes, std::string_view name) {
       line.remove_suffix(1);
     }
     if (line.find('\0') != std::string_view::npos) {
-      result.error = file + ":" + std::to_string(number) + ": a NUL byte: not a text file";
-      return result;
+      error = At(file, number) + "a NUL byte: not a text file";
+      return false;
     }
     // A CR left inside a line is a line end of its own: the file's lines end
     // in CR alone, which no line form allows.
     if (line.find('\r') != std::string_view::npos) {
-      result.error = file + ":" + std::to_string(number) + ": the line ends in CR alone, not CR LF";
-      return result;
+      error = At(file, number) + "the line ends in CR alone, not CR LF";
+      return false;
     }
-    std::string error;
     std::optional<Statement> statement = LineParser(file, number).Parse(line, error);
-    if (!statement) {
-      result.error = error;
-      return result;
-    }
+    if (!statement) return false;
     script.statements.push_back(std::move(*statement));
   }
+  // Lines ending in LF alone are one warning, at the first of them.
   if (lfAlone > 0) {
     std::string text = "the line ends in LF alone, not CR LF";
     if (lfAlone > 1) text += " (and " + std::to_string(lfAlone - 1) + " more lines)";
     script.warnings.insert(script.warnings.begin(), {firstLfAlone, text});
   }
-  if (std::all_of(script.statements.begin(), script.statements.end(), [](const Statement& st) {
-        return st.form == Form::kNote || st.form == Form::kSpacer;
-      })) {
-    result.error = file + ": no statements: not a script";
-    return result;
-  }
+  return true;
+}
+
+bool OnlyNotes(const Script& script) {
+  return std::all_of(script.statements.begin(), script.statements.end(), [](const Statement& st) {
+    return st.form == Form::kNote || st.form == Form::kSpacer;
+  });
+}
+
+// Each label once, into the script's index of them.
+bool IndexLabels(const std::string& file, Script& script, std::string& error) {
   for (size_t i = 0; i < script.statements.size(); ++i) {
     const Statement& st = script.statements[i];
     if (st.form != Form::kLabel) continue;
     auto [at, added] = script.labels.emplace(Upper(st.label), i);
     if (!added) {
-      result.error = file + ":" + std::to_string(st.line) + ": label \"" + st.label +
-                     "\" is defined twice (first on line " +
-                     std::to_string(script.statements[at->second].line) + ")";
-      return result;
+      error = At(file, st.line) + "label \"" + st.label + "\" is defined twice (first on line " +
+              std::to_string(script.statements[at->second].line) + ")";
+      return false;
     }
   }
+  return true;
+}
+
+bool JumpsLand(const std::string& file, const Script& script, std::string& error) {
   for (const Statement& st : script.statements) {
     if ((st.form == Form::kTimeout || st.form == Form::kOnlineJump) && !script.Target(st.label)) {
-      result.error = file + ":" + std::to_string(st.line) + ": jump to label \"" + st.label +
-                     "\", which is not defined";
-      return result;
+      error = At(file, st.line) + "jump to label \"" + st.label + "\", which is not defined";
+      return false;
     }
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadResult ParseScript(std::string_view bytes, std::string_view name) {
+  ReadResult result;
+  const std::string file(name);
+  if (bytes.size() > kMaxScriptBytes) {
+    result.error = file + ": larger than 1 MiB: not a script";
+    return result;
+  }
+  Script script;
+  script.name = file;
+  if (!ReadStatements(bytes, file, script, result.error)) return result;
+  if (OnlyNotes(script)) {
+    result.error = file + ": no statements: not a script";
+    return result;
+  }
+  if (!IndexLabels(file, script, result.error) || !JumpsLand(file, script, result.error)) {
+    return result;
   }
   result.script = std::move(script);
   return result;
