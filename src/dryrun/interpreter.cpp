@@ -78,64 +78,83 @@ class Interpreter {
   // The index of the statement to run next; none when the script ends here.
   std::optional<size_t> Step(const Statement& st) {
     const size_t here = static_cast<size_t>(&st - script_.statements.data());
+    if (std::optional<std::string> act = CallerAct(st)) {
+      Log(Event::kCaller, st.line, *act);
+      return here + 1;
+    }
     switch (st.form) {
-      case Form::kNote:
-      case Form::kSpacer:
-      case Form::kLabel:
-        return here + 1;
       case Form::kTimeout:
         timeout_ = std::chrono::seconds(st.seconds);
         timeoutLabel_ = st.label;
         Log(Event::kTimeout, st.line, std::to_string(st.seconds) + " s, then " + st.label + ":");
-        return here + 1;
-      case Form::kClear:
-        Log(Event::kCaller, st.line, "clears the screen");
-        return here + 1;
-      case Form::kBannerMessage:
-      case Form::kFailureMessage:
-        Log(Event::kCaller, st.line, "shows " + Quote(st.Typed()));
-        return here + 1;
-      case Form::kCallLog:
-        Log(Event::kCaller, st.line, "call log " + std::string(st.Typed()) + " on");
-        return here + 1;
-      case Form::kAlarm:
-        Log(Event::kCaller, st.line, "the alarm sounds when the call is up");
-        return here + 1;
-      case Form::kLogOff:
-        Log(Event::kCaller, st.line, "call log off");
-        return here + 1;
+        break;
       case Form::kDial:
         Log(Event::kDial, st.line, Quote(st.Typed()));
         line_.Dial(st.Typed());
         Drain(line_.Now());
-        return here + 1;
+        break;
       case Form::kOnlineJump:
-        if (!line_.Carrier()) {
-          Log(Event::kOnline, st.line, "not on line: goes on");
-          return here + 1;
-        }
-        Log(Event::kOnline, st.line, "on line: jumps to " + st.label + ":");
-        lastJumpLine_ = st.line;
-        return *script_.Target(st.label);
+        return OnlineJump(st, here);
       case Form::kWait:
         return Wait(st) ? here + 1 : Jump(st);
       case Form::kSend:
         Send(st);
-        return here + 1;
+        break;
       case Form::kDownload:
         Download(st);
-        return here + 1;
+        break;
       case Form::kHangUp:
         Drain(line_.Now());
         Log(Event::kHangUp, st.line, "");
         line_.HangUp();
         result_.hungUp = true;
-        return here + 1;
+        break;
       case Form::kStop:
         Log(Event::kStop, st.line, "stop");
         return std::nullopt;
+      case Form::kNote:
+      case Form::kSpacer:
+      case Form::kLabel:
+        break;
+      case Form::kClear:
+      case Form::kBannerMessage:
+      case Form::kFailureMessage:
+      case Form::kCallLog:
+      case Form::kAlarm:
+      case Form::kLogOff:
+        break;  // told above
     }
     return here + 1;
+  }
+
+  // What a statement that touches only the caller's side does, as the
+  // transcript tells it; none for a statement that touches the line.
+  static std::optional<std::string> CallerAct(const Statement& st) {
+    switch (st.form) {
+      case Form::kClear:
+        return "clears the screen";
+      case Form::kBannerMessage:
+      case Form::kFailureMessage:
+        return "shows " + Quote(st.Typed());
+      case Form::kCallLog:
+        return "call log " + std::string(st.Typed()) + " on";
+      case Form::kAlarm:
+        return "the alarm sounds when the call is up";
+      case Form::kLogOff:
+        return "call log off";
+      default:
+        return std::nullopt;
+    }
+  }
+
+  std::optional<size_t> OnlineJump(const Statement& st, size_t here) {
+    if (!line_.Carrier()) {
+      Log(Event::kOnline, st.line, "not on line: goes on");
+      return here + 1;
+    }
+    Log(Event::kOnline, st.line, "on line: jumps to " + st.label + ":");
+    lastJumpLine_ = st.line;
+    return *script_.Target(st.label);
   }
 
   // True when the text came; false when the wait ran out.
