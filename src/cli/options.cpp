@@ -113,16 +113,107 @@ std::string Filled(const std::vector<std::string>& words, size_t indent, size_t 
   return text;
 }
 
+// An option as given on the line, with its value.
+struct Given {
+  const OptionEntry* option;
+  std::string_view value;
+};
+
+// A long option, its value after "=" or in the next word, which `i` then
+// moves past.
+std::optional<Given> LongGiven(const std::vector<std::string_view>& args, size_t& i,
+                               std::string& fault) {
+  const std::string_view body = args[i].substr(2);
+  const size_t equals = body.find('=');
+  const OptionEntry* option = LongOption(body.substr(0, equals), fault);
+  if (option == nullptr) return std::nullopt;
+  const std::string dashed = "--" + std::string(option->name);
+  if (option->value.empty() && equals != std::string_view::npos) {
+    fault = "option " + Quoted(dashed) + " takes no value";
+    return std::nullopt;
+  }
+  std::string_view value;
+  if (!option->value.empty()) {
+    if (equals != std::string_view::npos) {
+      value = body.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      fault = "option " + Quoted(dashed) + " needs a value, " + std::string(option->value);
+      return std::nullopt;
+    }
+  }
+  return Given{option, value};
+}
+
+// Short options may stand together: "-hV".
+bool ShortGiven(std::string_view arg, std::vector<Given>& here, std::string& fault) {
+  for (char letter : arg.substr(1)) {
+    const OptionEntry* option = ShortOption(letter, fault);
+    if (option == nullptr) return false;
+    here.push_back({option, ""});
+  }
+  return true;
+}
+
+enum class Next { kReadOn, kAnswerNow, kFault };
+
+// A mode's option sets the mode at once; the others are kept in `given`
+// until the mode is known.
+Next TakeModes(const std::vector<Given>& here, Invocation& invocation, std::vector<Given>& given,
+               std::string& fault) {
+  for (const Given& one : here) {
+    if (!one.option->selects) {
+      given.push_back(one);
+      continue;
+    }
+    const Mode mode = *one.option->selects;
+    // Help and the version answer at once, whatever else the line holds.
+    if (mode == Mode::kHelp || mode == Mode::kVersion) {
+      invocation.mode = mode;
+      return Next::kAnswerNow;
+    }
+    if (invocation.mode != Mode::kQuestionnaire && invocation.mode != mode) {
+      fault = "--" + std::string(EntryOf(invocation.mode).option) + " and --" +
+              std::string(one.option->name) + " cannot go together";
+      return Next::kFault;
+    }
+    invocation.mode = mode;
+    // A mode's own value ("--call HOST") is its to keep.
+    if (one.option->apply != nullptr) one.option->apply(invocation, one.value);
+  }
+  return Next::kReadOn;
+}
+
+// Once the mode is known: the options kept for it, then its operands.
+bool Complete(Invocation& invocation, const std::vector<Given>& given,
+              const std::vector<std::string_view>& operands, std::string& fault) {
+  for (const Given& one : given) {
+    if ((one.option->goesWith & Bit(invocation.mode)) == 0) {
+      fault = "--" + std::string(one.option->name) + " goes with " + ModesOf(one.option->goesWith);
+      return false;
+    }
+    one.option->apply(invocation, one.value);
+  }
+  const ModeEntry& mode = EntryOf(invocation.mode);
+  if (operands.size() < mode.operands) {
+    fault = std::string(mode.missing);
+    return false;
+  }
+  if (operands.size() > mode.operands) {
+    fault = "unexpected argument " + Quoted(operands[mode.operands]);
+    return false;
+  }
+  if (invocation.mode == Mode::kDryRun) invocation.dryRun.file = std::string(operands[0]);
+  return true;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   ParsedCommandLine parsed;
   Invocation invocation;
   std::vector<std::string_view> operands;
-  struct Given {
-    const OptionEntry* option;
-    std::string_view value;
-  };
   std::vector<Given> given;
   bool optionsEnd = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -139,77 +230,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     }
     std::vector<Given> here;
     if (arg.starts_with("--")) {
-      const std::string_view body = arg.substr(2);
-      const size_t equals = body.find('=');
-      const OptionEntry* option = LongOption(body.substr(0, equals), parsed.fault);
-      if (option == nullptr) return parsed;
-      const std::string dashed = "--" + std::string(option->name);
-      if (option->value.empty() && equals != std::string_view::npos) {
-        parsed.fault = "option " + Quoted(dashed) + " takes no value";
-        return parsed;
-      }
-      std::string_view value;
-      if (!option->value.empty()) {
-        if (equals != std::string_view::npos) {
-          value = body.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-          value = args[++i];
-        } else {
-          parsed.fault =
-              "option " + Quoted(dashed) + " needs a value, " + std::string(option->value);
-          return parsed;
-        }
-      }
-      here.push_back({option, value});
-    } else {
-      // Short options may stand together: "-hV".
-      for (char letter : arg.substr(1)) {
-        const OptionEntry* option = ShortOption(letter, parsed.fault);
-        if (option == nullptr) return parsed;
-        here.push_back({option, ""});
-      }
-    }
-    for (const Given& one : here) {
-      if (!one.option->selects) {
-        given.push_back(one);
-        continue;
-      }
-      const Mode mode = *one.option->selects;
-      // Help and the version answer at once, whatever else the line holds.
-      if (mode == Mode::kHelp || mode == Mode::kVersion) {
-        invocation.mode = mode;
-        parsed.invocation = std::move(invocation);
-        return parsed;
-      }
-      if (invocation.mode != Mode::kQuestionnaire && invocation.mode != mode) {
-        parsed.fault = "--" + std::string(EntryOf(invocation.mode).option) + " and --" +
-                       std::string(one.option->name) + " cannot go together";
-        return parsed;
-      }
-      invocation.mode = mode;
-      // A mode's own value ("--call HOST") is its to keep.
-      if (one.option->apply != nullptr) one.option->apply(invocation, one.value);
-    }
-  }
-  for (const Given& one : given) {
-    if ((one.option->goesWith & Bit(invocation.mode)) == 0) {
-      parsed.fault =
-          "--" + std::string(one.option->name) + " goes with " + ModesOf(one.option->goesWith);
+      std::optional<Given> option = LongGiven(args, i, parsed.fault);
+      if (!option) return parsed;
+      here.push_back(*option);
+    } else if (!ShortGiven(arg, here, parsed.fault)) {
       return parsed;
     }
-    one.option->apply(invocation, one.value);
+    const Next next = TakeModes(here, invocation, given, parsed.fault);
+    if (next == Next::kFault) return parsed;
+    if (next == Next::kAnswerNow) {
+      parsed.invocation = std::move(invocation);
+      return parsed;
+    }
   }
-  const ModeEntry& mode = EntryOf(invocation.mode);
-  if (operands.size() < mode.operands) {
-    parsed.fault = std::string(mode.missing);
-    return parsed;
-  }
-  if (operands.size() > mode.operands) {
-    parsed.fault = "unexpected argument " + Quoted(operands[mode.operands]);
-    return parsed;
-  }
-  if (invocation.mode == Mode::kDryRun) invocation.dryRun.file = std::string(operands[0]);
-  parsed.invocation = std::move(invocation);
+  if (Complete(invocation, given, operands, parsed.fault))
+    parsed.invocation = std::move(invocation);
   return parsed;
 }
 
