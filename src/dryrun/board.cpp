@@ -32,12 +32,21 @@ const lines::ProtocolCode* ByLetter(char letter) {
 
 // Xmodem sends 128-byte blocks of 132 bytes and waits for a one-byte answer;
 // Ymodem 1024-byte blocks of 1029 and a header block; ASCII the bytes alone.
+constexpr long kXmodemData = 128;
+constexpr long kXmodemBlock = 132 + 1;
+constexpr long kYmodemData = 1024;
+constexpr long kYmodemBlock = 1029 + 1;
+
+long Blocks(long bytes, long data) {
+  return (bytes + data - 1) / data;
+}
+
 Micros TransferTime(char letter, long bytes) {
   switch (letter) {
     case 'X':
-      return CharTime((bytes + 127) / 128 * 133);
+      return CharTime(Blocks(bytes, kXmodemData) * kXmodemBlock);
     case 'Y':
-      return CharTime(((bytes + 1023) / 1024 + 1) * 1030);
+      return CharTime((Blocks(bytes, kYmodemData) + 1) * kYmodemBlock);
     default:
       return CharTime(bytes);
   }
@@ -261,7 +270,9 @@ Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_vie
     now_ = std::max(now_, givesUp);
     return {false, 0,
             "the board did not start sending it with " + std::string(protocol.name) + " within " +
-                std::to_string(kReceiverWaits.count() / 1000000) + " s"};
+                std::to_string(
+                    std::chrono::duration_cast<std::chrono::seconds>(kReceiverWaits).count()) +
+                " s"};
   }
 }
 

@@ -317,7 +317,7 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
   ReadResult read = ReadScriptFile(options.file);
   if (!read.script) {
     err << "logwright: " << read.error << '\n';
-    return 2;
+    return kNotPlayed;
   }
   const Script& script = *read.script;
   Traits traits = DeriveTraits(script);
@@ -326,11 +326,11 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
     // An empty --board is a slip, a variable that was not set, not a board.
     if (list.empty()) {
       err << "logwright: --board needs TRAIT=VALUE,... (it was given an empty text)\n";
-      return 2;
+      return kNotPlayed;
     }
     if (std::optional<std::string> error = ApplyTraits(list, traits, fixed)) {
       err << "logwright: " << *error << '\n';
-      return 2;
+      return kNotPlayed;
     }
   }
   PrintWarnings(err, script.name, ScriptWarnings(script), FixedWaitsNote(script));
@@ -342,11 +342,11 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
     PrintBoardTable(out, script.name, runs);
     bool all =
         std::all_of(runs.begin(), runs.end(), [](const Report& run) { return run.verdict.passed; });
-    return all ? 0 : 1;
+    return all ? kEndsNormally : kScriptFails;
   }
   Report report = DryRunScript(script, traits);
   PrintReport(out, report, options.showPassword);
-  return report.verdict.passed ? 0 : 1;
+  return report.verdict.passed ? kEndsNormally : kScriptFails;
 }
 
 }  // namespace lw::dryrun

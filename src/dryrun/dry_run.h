@@ -31,8 +31,11 @@ std::string FixedWaitsNote(const Script& script);
 // One call of the script on one board.
 Report DryRunScript(const Script& script, const Traits& traits);
 
-// The command: 0 when the call ends normally on every board played, 1 when
-// the script fails on one, 2 for a file that is no script or a bad option.
+// The command's exit status: the call ends normally on every board played,
+// the script fails on one, or the file is no script or an option is bad.
+inline constexpr int kEndsNormally = 0;
+inline constexpr int kScriptFails = 1;
+inline constexpr int kNotPlayed = 2;
 int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace lw::dryrun

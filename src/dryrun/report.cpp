@@ -9,6 +9,9 @@ namespace lw::dryrun {
 namespace {
 
 constexpr size_t kShownMost = 100;
+constexpr std::string_view kCut = "...";
+// The transcript's second column: "board", "line 14".
+constexpr size_t kWhoWidth = 8;
 
 // No manual text of the script language is at hand: the dry run says which
 // reading of it it plays.
@@ -27,7 +30,8 @@ std::string Printable(std::string_view text) {
   for (size_t at = 0; at < shown.size(); ++at) {
     if ((static_cast<unsigned char>(shown[at]) & 0xC0) != 0x80) starts.push_back(at);
   }
-  if (starts.size() > kShownMost) shown = shown.substr(0, starts[kShownMost - 3]) + "...";
+  if (starts.size() > kShownMost)
+    shown = shown.substr(0, starts[kShownMost - kCut.size()]) + std::string(kCut);
   return shown;
 }
 
@@ -35,7 +39,7 @@ std::string Who(const Event& event) {
   std::string who = event.kind == Event::kRepeat ? ""
                     : event.line == 0            ? "board"
                                                  : "line " + std::to_string(event.line);
-  who.resize(std::max<size_t>(who.size(), 8), ' ');
+  who.resize(std::max(who.size(), kWhoWidth), ' ');
   return who;
 }
 
@@ -139,7 +143,7 @@ std::string Joined(const std::vector<std::string>& items) {
 }
 
 std::string CallTime(Micros at) {
-  long seconds = static_cast<long>(at.count() / 1000000);
+  long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
   char text[32];
   std::snprintf(text, sizeof text, "%02ld:%02ld", seconds / 60, seconds % 60);
   return text;
@@ -147,9 +151,14 @@ std::string CallTime(Micros at) {
 
 namespace {
 
+// Why a call failed, the password hidden.
+const std::string& MaskedWhy(const Failure& failure) {
+  return failure.masked.empty() ? failure.why : failure.masked;
+}
+
 // Why a call failed, as the report may show it.
 const std::string& Why(const Failure& failure, bool showPassword) {
-  return !showPassword && !failure.masked.empty() ? failure.masked : failure.why;
+  return showPassword ? failure.why : MaskedWhy(failure);
 }
 
 }  // namespace
@@ -245,7 +254,7 @@ void PrintBoardTable(std::ostream& out, const std::string& file, const std::vect
       if (!verdict.remark.empty()) row += " (" + verdict.remark + ")";
     } else {
       row += "fails at line " + std::to_string(verdict.failure->line) + ": " +
-             Why(*verdict.failure, false);
+             MaskedWhy(*verdict.failure);
     }
     out << Visible(row) << '\n';
   }

@@ -93,8 +93,9 @@ constexpr int kMostLanguages = 9;
 constexpr int kMostNewFiles = 999;
 
 // A count of at most three digits, as the command line gives it.
+constexpr size_t kMostDigits = 3;
 std::optional<int> Number(std::string_view value, int most) {
-  if (value.empty() || value.size() > 3) return std::nullopt;
+  if (value.empty() || value.size() > kMostDigits) return std::nullopt;
   int n = 0;
   for (char c : value) {
     if (c < '0' || c > '9') return std::nullopt;
