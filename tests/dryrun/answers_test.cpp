@@ -74,6 +74,13 @@ TEST(Misalignment, TheBoardTookAnotherNameOrPasswordThanTheScriptTypes) {
        "\"***\" answered \"Press (Enter) to continue?\"",
        "line 16's blank ends the password early: the board took \"SEC\" as the password; "
        "\"RET\" answered \"Press (Enter) to continue?\""},
+      // Answers stacked on the graphics line take the names before the name
+      // line runs: no bar and no third word to blame, only the line that
+      // meant to give them.
+      {11, "send \"Y Q NS JOHN SMITH |\"", 14,
+       "the board did not take line 14's name as it is typed: the board took \"JOHN\" as the "
+       "first name and \"SMITH\" as the last name",
+       nullptr},
       // Without the name line the board asks for the name until the next wait gives up.
       {13, nullptr, 14,
        "waited 180 s for \"ord\" while the board was asking \"What is your first name?\"", nullptr},
