@@ -56,8 +56,7 @@ struct Quoted {
   std::string masked;
 };
 Quoted QuoteTaken(const Board::Taken& taken, const std::vector<int>& secretLines) {
-  const bool secret = taken.field == "password" || std::find(secretLines.begin(), secretLines.end(),
-                                                             taken.line) != secretLines.end();
+  const bool secret = taken.field == "password" || TypedBySecret(taken, secretLines);
   const std::string shown = Quote(taken.answer);
   return {shown, secret ? Quote(std::string(taken.answer.size(), '*')) : shown};
 }
@@ -96,7 +95,10 @@ Quoted RestOfLine(const Board::Facts& facts, const Board::Taken& cut,
       after = true;
       continue;
     }
-    if (!after || taken.line != cut.line) continue;
+    const bool cutLine =
+        taken.line == cut.line ||
+        std::find(taken.typedBy.begin(), taken.typedBy.end(), cut.line) != taken.typedBy.end();
+    if (!after || !cutLine) continue;
     Quoted quoted = QuoteTaken(taken, secretLines);
     if (cut.field == "password") quoted.masked = Quote(std::string(taken.answer.size(), '*'));
     const std::string as = taken.answer.empty() ? "Enter" : "";
@@ -108,6 +110,13 @@ Quoted RestOfLine(const Board::Facts& facts, const Board::Taken& cut,
 }
 
 }  // namespace
+
+bool TypedBySecret(const Board::Taken& taken, const std::vector<int>& secretLines) {
+  auto secret = [&](int line) {
+    return std::find(secretLines.begin(), secretLines.end(), line) != secretLines.end();
+  };
+  return secret(taken.line) || std::any_of(taken.typedBy.begin(), taken.typedBy.end(), secret);
+}
 
 std::vector<Role> SendRoles(const Script& script) {
   std::vector<Role> roles(script.statements.size(), Role::kOther);

@@ -18,6 +18,10 @@ namespace lw::dryrun {
 enum class Role { kOther, kName, kPassword, kCommand };
 std::vector<Role> SendRoles(const Script& script);
 
+// Whether a password line typed a part of the line the answer came from:
+// a password typed without its Enter is ended by the next line's.
+bool TypedBySecret(const Board::Taken& taken, const std::vector<int>& secretLines);
+
 // A send's text before its closing Enter.
 std::string_view BeforeEnter(std::string_view text);
 

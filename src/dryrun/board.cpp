@@ -206,9 +206,11 @@ void Board::Send(std::string_view bytes) {
     AdvanceTo(at);
     if (!carrier_) continue;
     if (ask_ != Ask::kNone) keyboardDeadline_ = std::max(keyboardDeadline_, at + kKeyboardTimeout);
+    if (partialBy_.empty() || partialBy_.back() != typingLine_) partialBy_.push_back(typingLine_);
     if (c == '\r') {
-      typed_.push_back({partial_, at, typingLine_});
+      typed_.push_back({partial_, at, typingLine_, std::move(partialBy_)});
       partial_.clear();
+      partialBy_.clear();
     } else if (partial_.size() < kInputField) {
       partial_ += c;
     }
@@ -324,10 +326,12 @@ void Board::TakeLine(const TypedLine& line) {
   keyboardDeadline_ = kNever;
   now_ = std::max(now_, std::max(line.at, askedAt_));
   Echo(kind, line.text);
+  answerEchoedAt_ = carrier_ ? std::optional<Micros>(outputFree_) : std::nullopt;
   std::vector<std::string> tokens = Tokens(line.text);
   std::string answer = tokens.empty() ? "" : tokens.front();
   if (!tokens.empty()) stacked_.insert(stacked_.begin(), tokens.begin() + 1, tokens.end());
   answerLine_ = line.line;
+  answerTypedBy_ = line.typedBy;
   Answer(kind, answer, askText_, askShownAt_);
 }
 
@@ -352,6 +356,8 @@ void Board::Record(Ask kind, const std::string& answer, std::string_view prompt,
                                          : "";
   taken.answer = answer;
   taken.line = answerLine_;
+  taken.typedBy = answerTypedBy_;
+  taken.echoedAt = answerEchoedAt_;
   taken.at = now_;
   taken.shownAt = shownAt;
   facts_.taken.push_back(std::move(taken));

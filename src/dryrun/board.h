@@ -32,9 +32,15 @@ class Board : public Line {
     std::string field;   // "first name", "last name", "password"; empty for the others
     std::string answer;  // as typed; empty for Enter alone
     int line = 0;        // the script line whose send ended the typed line
-    Micros at{0};        // when the board took it
+    // Every script line whose send typed a part of that line, in order: a
+    // line typed without its Enter is ended by a later one.
+    std::vector<int> typedBy;
+    Micros at{0};  // when the board took it
     // When the prompt had arrived in full; none when a stacked answer took it unasked.
     std::optional<Micros> shownAt;
+    // When the echo of the typed line it came from had arrived; none when
+    // nothing was echoed.
+    std::optional<Micros> echoedAt;
   };
 
   // What the caller got done, as the board saw it.
@@ -102,6 +108,7 @@ class Board : public Line {
     std::string text;
     Micros at;
     int line;  // the script line whose Enter ended it
+    std::vector<int> typedBy;
   };
   // One typed line as the prompt's handler reads it.
   struct Reply {
@@ -191,10 +198,13 @@ class Board : public Line {
   std::deque<Arrival> pending_;
   Micros outputFree_{0};
   std::string partial_;
+  std::vector<int> partialBy_;  // the script lines that typed `partial_` so far
   std::deque<TypedLine> typed_;
   std::deque<std::string> stacked_;
   int typingLine_ = 0;
   int answerLine_ = 0;  // the line the answers now taken came from, stacked ones too
+  std::vector<int> answerTypedBy_;
+  std::optional<Micros> answerEchoedAt_;
 
   Ask ask_ = Ask::kNone;
   std::string askText_;

@@ -210,13 +210,24 @@ std::vector<int> SecretLines(const Script& script, const std::vector<Role>& role
   return lines;
 }
 
-// The password stays hidden: in the sends that answer the password prompt,
-// and wherever the password the board took was typed.
+// Whether the echo at `at` is that of a line a password line typed a part of.
+bool SecretEcho(Micros at, const Board::Facts& facts, const std::vector<int>& secretLines) {
+  return std::any_of(facts.taken.begin(), facts.taken.end(), [&](const Board::Taken& taken) {
+    return taken.echoedAt == at && TypedBySecret(taken, secretLines);
+  });
+}
+
+// The password stays hidden: in the sends that answer the password prompt
+// and the echoes of what they typed, and wherever the password the board
+// took was typed.
 void MaskPasswords(std::vector<Event>& events, const std::vector<int>& secretLines,
-                   const std::string& password) {
+                   const Board::Facts& facts) {
+  const std::string& password = facts.password;
   for (Event& event : events) {
     if (event.kind != Event::kSend && event.kind != Event::kEcho) continue;
-    if (std::find(secretLines.begin(), secretLines.end(), event.line) != secretLines.end()) {
+    const bool secretEcho = event.kind == Event::kEcho && SecretEcho(event.at, facts, secretLines);
+    if (secretEcho ||
+        std::find(secretLines.begin(), secretLines.end(), event.line) != secretLines.end()) {
       event.masked = Mask(event.text);
     } else if (!password.empty() && In(password, event.text)) {
       std::string masked = event.text;
@@ -260,8 +271,7 @@ void Achievements(const Board& board, const PlayResult& play, const std::vector<
     std::string name;
     for (const Board::Taken& taken : facts.taken) {
       if (taken.field != "first name" && taken.field != "last name") continue;
-      const bool secret =
-          std::find(secretLines.begin(), secretLines.end(), taken.line) != secretLines.end();
+      const bool secret = TypedBySecret(taken, secretLines);
       name += " " + (secret ? std::string(taken.answer.size(), '*') : Upper(taken.answer));
     }
     verdict.achieved.push_back("logged on as" + name);
@@ -299,7 +309,7 @@ Report DryRunScript(const Script& script, const Traits& traits) {
 
   const std::vector<Role> roles = SendRoles(script);
   const std::vector<int> secretLines = SecretLines(script, roles);
-  MaskPasswords(report.events, secretLines, facts.password);
+  MaskPasswords(report.events, secretLines, facts);
   NameAnswers(report.events, facts, secretLines);
 
   Verdict& verdict = report.verdict;

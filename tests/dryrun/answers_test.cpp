@@ -74,6 +74,13 @@ TEST(Misalignment, TheBoardTookAnotherNameOrPasswordThanTheScriptTypes) {
        "\"***\" answered \"Press (Enter) to continue?\"",
        "line 16's blank ends the password early: the board took \"SEC\" as the password; "
        "\"RET\" answered \"Press (Enter) to continue?\""},
+      // A password line without its Enter: the next line's Enter ends what
+      // it typed, and that stays hidden where it is quoted.
+      {15, "send \"X|SECRET\"", 16,
+       "line 16's \"|\" ends the password early: the board took \"*\" as the password; "
+       "\"******\" answered \"Press (Enter) to continue?\"",
+       "line 16's \"|\" ends the password early: the board took \"X\" as the password; "
+       "\"SECRET\" answered \"Press (Enter) to continue?\""},
       // Answers stacked on the graphics line take the names before the name
       // line runs: no bar and no third word to blame, only the line that
       // meant to give them.
@@ -110,6 +117,18 @@ TEST(Misalignment, AnswersTheBoardReadsAsTypedPass) {
     const Report report = DryRunScript(script, DeriveTraits(script));
     EXPECT_TRUE(report.verdict.passed) << Transcript(report, true);
   }
+}
+
+// What a password line typed, ended by the next line's Enter at another
+// prompt, comes back as the board's echo; a wait that matches on the echo
+// shows it, hidden unless asked for.
+TEST(Misalignment, TheEchoOfWhatAPasswordLineTypedStaysHidden) {
+  const Script script = WorkedExampleWith(15, "send \"X|yes?\"");
+  const Report report = DryRunScript(script, DeriveTraits(script));
+  const std::string masked = Transcript(report, false);
+  EXPECT_NE(masked.find("board    echoes \"****\"\n"), std::string::npos) << masked;
+  EXPECT_EQ(masked.find("echoes \"yes?\""), std::string::npos) << masked;
+  EXPECT_NE(Transcript(report, true).find("board    echoes \"yes?\"\n"), std::string::npos);
 }
 
 TEST(Misalignment, EachMatchedPromptNamesTheLineThatAnsweredIt) {
