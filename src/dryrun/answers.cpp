@@ -85,7 +85,7 @@ Quoted WhatTheBoardTook(const Board::Facts& facts, const std::vector<int>& secre
 }
 
 // What became of the rest of a line that a bar cut: the answers it gave
-// after the one it was meant for.
+// after the one it was meant for, also one that a later line's Enter ended.
 Quoted RestOfLine(const Board::Facts& facts, const Board::Taken& cut,
                   const std::vector<int>& secretLines) {
   Quoted rest;
