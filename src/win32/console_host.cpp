@@ -28,6 +28,10 @@ bool RoomFor(SHORT cols, SHORT rows) {
   return cols >= Video::kCols && rows >= Video::kRows;
 }
 
+BlinkText BlinkAt(const BlinkClock& blink, std::chrono::steady_clock::time_point now) {
+  return blink.TextShown(now) ? BlinkText::kShown : BlinkText::kBlank;
+}
+
 }  // namespace
 
 Win32ConsoleHost::Win32ConsoleHost() {
@@ -42,11 +46,16 @@ Win32ConsoleHost::Win32ConsoleHost() {
   // Too small at the start: the notice until the window grows, or Escape or
   // Ctrl-C to give up.
   saved_.SetInterruptStatus(1);
-  if (!WaitForRoom()) {
-    std::string refusal = "logwright: the console window is " + std::to_string(cols_) + " x " +
-                          std::to_string(rows_) + "; it must be at least 80 x 25";
+  // A start given up here gets no destructor: the console goes back now, and
+  // the saved console, already whole, takes its control handler with it.
+  try {
+    if (!WaitForRoom()) {
+      throw ConsoleRefused("logwright: the console window is " + std::to_string(cols_) + " x " +
+                           std::to_string(rows_) + "; it must be at least 80 x 25");
+    }
+  } catch (...) {
     Close(LastScreen::kDrop);
-    throw ConsoleRefused(refusal);
+    throw;
   }
   saved_.SetInterruptStatus(SavedConsole::kInterrupted);
 }
@@ -87,18 +96,27 @@ void Win32ConsoleHost::Show() {
   ShowLocked();
 }
 
+void Win32ConsoleHost::SendRow(const Video& cells, int row, BlinkText blink) {
+  ConsoleRow line = RowCells(cells, row, blink);
+  SMALL_RECT place{left_, static_cast<SHORT>(top_ + row - 1),
+                   static_cast<SHORT>(left_ + Video::kCols - 1),
+                   static_cast<SHORT>(top_ + row - 1)};
+  WriteConsoleOutputW(saved_.screen(), line.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
+}
+
 void Win32ConsoleHost::ShowLocked() {
   if (video() == nullptr || !fits_) return;
   HANDLE screen = saved_.screen();
+  BlinkText blink = BlinkAt(blink_, Clock::now());
+  bool turned = blink != blinkSent_;
   for (int row = 1; row <= Video::kRows; ++row) {
-    if (!frame_.RowChanged(*video(), row)) continue;
-    ConsoleRow cells = RowCells(*video(), row);
-    SMALL_RECT place{left_, static_cast<SHORT>(top_ + row - 1),
-                     static_cast<SHORT>(left_ + Video::kCols - 1),
-                     static_cast<SHORT>(top_ + row - 1)};
-    WriteConsoleOutputW(screen, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
+    if (frame_.RowChanged(*video(), row) || (turned && RowBlinks(*video(), row))) {
+      SendRow(*video(), row, blink);
+    }
   }
   frame_.Sent(*video());
+  blinkSent_ = blink;
+  blinking_ = AnyBlinking(*video());
 
   bool visible = console()->cursorVisible;
   SentFrame::CursorPlace cursor = frame_.PlaceCursor(*console());
@@ -118,14 +136,30 @@ void Win32ConsoleHost::ShowLocked() {
 void Win32ConsoleHost::PollOnce(Clock::time_point wake) {
   Clock::time_point now = Clock::now();
   Clock::time_point until = std::min(wake, now + kSizeLook);
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::max(Clock::duration::zero(), until - now));
+  if (blinking_) until = std::min(until, blink_.NextChange(now));
+  // Rounded up: a wait that ends a little early would only come back at once.
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(std::max(Clock::duration::zero(), until - now));
   DWORD waited = WaitForSingleObject(saved_.input(), static_cast<DWORD>(left.count()));
   // Without its input the program could only spin: as good as a hang-up.
   if (waited == WAIT_FAILED) throw std::runtime_error("the console's input has gone away");
   if (waited == WAIT_OBJECT_0) ReadInput();
   std::lock_guard<std::mutex> hold(saved_.lock());
-  if (!closed_) TakeSize();
+  if (closed_) return;
+  TakeSize();
+  TurnBlinking();
+}
+
+// Only the blinking rows of the screen already on the console, as they were
+// sent: what the program drew since then waits for its own showing.
+void Win32ConsoleHost::TurnBlinking() {
+  if (!blinking_ || !fits_ || !frame_.valid()) return;
+  BlinkText blink = BlinkAt(blink_, Clock::now());
+  if (blink == blinkSent_) return;
+  for (int row = 1; row <= Video::kRows; ++row) {
+    if (RowBlinks(frame_.cells(), row)) SendRow(frame_.cells(), row, blink);
+  }
+  blinkSent_ = blink;
 }
 
 void Win32ConsoleHost::ReadInput() {
@@ -210,7 +244,7 @@ void Win32ConsoleHost::CopyLastScreen() {
     if (row > 1) WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
     line = info.dwCursorPosition.Y;
-    ConsoleRow cells = RowCells(frame_.cells(), row);
+    ConsoleRow cells = RowCells(frame_.cells(), row, BlinkText::kShown);
     SHORT width = std::min<SHORT>(Video::kCols, info.dwSize.X);
     SMALL_RECT place{0, line, static_cast<SHORT>(width - 1), line};
     WriteConsoleOutputW(out, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
