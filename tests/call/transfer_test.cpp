@@ -426,6 +426,18 @@ TEST(Transfers, ScriptNamesAreMadeSafeToo) {
 namespace lw::call {
 namespace {
 
+TEST(Transfers, ABlockOutOfOrderCancels) {
+  lw::test::TempDir dir;
+  auto r = MakeReceiver(Protocol::kXmodem, dir.path(), "A");
+  r->Start(0s);
+  r->Feed(xmodem::MakeBlock(1, "one", false, true, '\x1a'), 1s);
+  EXPECT_EQ(r->TakeOutput(), "C\x06");
+  r->Feed(xmodem::MakeBlock(3, "three", false, true, '\x1a'), 2s);
+  EXPECT_EQ(r->Why(), "the sender's blocks came out of order");
+  EXPECT_EQ(r->TakeOutput(), kCancel + std::string(8, '\b'));
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
 TEST(Transfers, YmodemBatchWhoseEmptyHeaderNeverComesKeepsItsFile) {
   using namespace std::string_literals;
   for (bool senderCancels : {false, true}) {
