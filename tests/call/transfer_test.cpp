@@ -235,6 +235,12 @@ TEST(Transfers, YmodemRefusesUnsafeNamesAndHugeSizes) {
       {"../.bashrc\0"s
        "100",
        "refused: the file name \".bashrc\" starts with a dot"},
+      {"../../X\0"s
+       "100",
+       "refused: the file name \"../../X\" climbs out of the downloads directory"},
+      {"C:\\TELIX\\..\\..\\X\0"s
+       "100",
+       "refused: the file name \"C:\\TELIX\\..\\..\\X\" climbs out of the downloads directory"},
       {"GAME\x01.ZIP\0"s
        "100",
        "refused: the file name holds a control character"},
@@ -268,9 +274,6 @@ TEST(Transfers, YmodemRefusesUnsafeNamesAndHugeSizes) {
 TEST(Transfers, YmodemKeepsOnlyTheLastElementOfASendersPath) {
   using namespace std::string_literals;
   const std::pair<std::string, std::string> names[] = {
-      {"../../X\0"s
-       "0",
-       "X"},
       {"C:\\DOS\\GAME.ZIP\0"s
        "0",
        "GAME.ZIP"},
