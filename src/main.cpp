@@ -11,7 +11,7 @@
 #include "cli/options.h"
 #include "driver/main_cycle.h"
 #include "dryrun/dry_run.h"
-#include "platform/standard_streams.h"
+#include "platform/os/standard_streams.h"
 #ifdef _WIN32
 #include "win32/console_host.h"
 using InteractiveHost = lw::Win32ConsoleHost;

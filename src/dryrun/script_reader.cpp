@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dryrun/tokens.h"
-#include "platform/small_file.h"
+#include "platform/os/small_file.h"
 
 namespace lw::dryrun {
 

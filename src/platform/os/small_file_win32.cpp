@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/small_file.h"
+#include "platform/os/small_file.h"
 
 namespace lw {
 

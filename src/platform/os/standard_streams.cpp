@@ -1,4 +1,4 @@
-#include "platform/standard_streams.h"
+#include "platform/os/standard_streams.h"
 
 #include <cerrno>
 #include <cstdio>

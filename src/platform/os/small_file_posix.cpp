@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/small_file.h"
+#include "platform/os/small_file.h"
 
 namespace lw {
 

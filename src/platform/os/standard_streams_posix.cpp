@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/standard_streams.h"
+#include "platform/os/standard_streams.h"
 
 namespace lw {
 
