@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "driver/main_cycle.h"
 #include "dryrun/dry_run.h"
+#include "platform/os/process.h"
 #include "platform/os/standard_streams.h"
 #ifdef _WIN32
 #include "win32/console_host.h"
@@ -61,6 +62,7 @@ int Printed(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lw::KeepMemoryPrivate();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const lw::cli::ParsedCommandLine parsed = lw::cli::ParseCommandLine(args);
   if (!parsed.invocation) {

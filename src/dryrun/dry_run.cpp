@@ -221,7 +221,7 @@ Report DryRunScript(const Script& script, const Traits& traits) {
     if (roles[i] == Role::kPassword) secretLines.insert(script.statements[i].line);
   }
   for (Event& event : report.events) {
-    if (event.kind != Event::kSend) continue;
+    if (event.kind != Event::kSend && event.kind != Event::kEcho) continue;
     if (secretLines.count(event.line) != 0) {
       event.masked = Mask(event.text);
     } else if (!facts.password.empty() && In(facts.password, event.text)) {

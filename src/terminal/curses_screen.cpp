@@ -68,11 +68,14 @@ CursesScreen::CursesScreen(SCREEN* screen, Characters characters, Colour colour)
   noecho();
   nonl();
   // With flow control on, Ctrl-S stops every output (the clock with it) and
-  // the program looks dead; the PC had no such key. endwin puts the shell's
-  // flow control back with its other modes.
+  // the program looks dead; the quit character (Ctrl-\) kills it. The PC had
+  // neither key: both arrive as keys that no question takes. endwin puts the
+  // shell's modes back.
   termios modes{};
-  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+      ((modes.c_iflag & IXON) != 0 || modes.c_cc[VQUIT] != _POSIX_VDISABLE)) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
     def_prog_mode();
   }

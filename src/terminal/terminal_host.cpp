@@ -62,6 +62,11 @@ TerminalHost::TerminalHost() {
   if (termName.empty()) {
     throw TerminalRefused("logwright: TERM is not set, so the terminal type is unknown");
   }
+  // The size is the terminal's own: a COLUMNS or LINES left in the
+  // environment (from another window, or set by hand) would have the screen
+  // drawn for a terminal that is not there.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   // Terminfo is asked first because newterm leaks its half-made screen when
   // the type is unknown; newterm, unlike initscr, returns instead of exiting.
   int error = 0;

@@ -87,6 +87,34 @@ TEST(TerminalMannersE2e, NoColorDrawsTheScreensInBoldAndReverseOnly) {
   }
 }
 
+// The size is the terminal's, whatever COLUMNS and LINES say.
+TEST(TerminalMannersE2e, ColumnsAndLinesInTheEnvironmentAreNotTheSize) {
+  struct Case {
+    int rows;
+    std::vector<std::string> environment;
+    bool fits;
+  };
+  const Case cases[] = {{25, {"COLUMNS=40", "LINES=10"}, true}, {24, {"LINES=25"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.back());
+    test::TempDir work;
+    Launch launch;
+    launch.rows = c.rows;
+    launch.environment = c.environment;
+    TmuxRun run(work.path(), launch);
+    if (c.fits) {
+      ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+      EXPECT_EQ(run.Screen().find("Please enlarge"), std::string::npos) << run.Screen();
+      QuitFromTitle(run);
+    } else {
+      ASSERT_TRUE(run.WaitForText("Please enlarge the terminal to 80 x 25 (now 80 x 24)."))
+          << run.Screen();
+      run.Press("Escape");
+      EXPECT_EQ(run.WaitForExit(), 1) << run.Screen();
+    }
+  }
+}
+
 // The Linux console's settings of the bell's pitch or length, ESC [ 10 ; n ]
 // and ESC [ 11 ; n ], among the bytes sent.
 long BellSettings(const std::string& bytes) {
