@@ -6,9 +6,10 @@
 // so that the escape delay is crossed both ways.
 //
 // What must hold, besides no crash:
-// - every key is one the PC program knows;
-// - the reads' sizes do not matter: the same bytes at the same times give
-//   the same keys whether read in the chunks or one byte at a time;
+// - every key is one the PC program knows, and no more keys than bytes;
+// - for input typed ahead, the reads' sizes do not matter: the same bytes at
+//   the same times give the same keys whether read in the chunks or one byte
+//   at a time;
 // - a byte that the decoder must be in its ground state for (after a quiet
 //   time, or after a plain key) comes out as its own key at once: printable
 //   ASCII as itself, CR and a lone LF as Enter, BS and DEL as Backspace;
@@ -53,13 +54,14 @@ Clock::time_point PollBefore(const Chunk& chunk, Clock::time_point previous) {
   return previous + (chunk.at - previous) / 2;
 }
 
-std::deque<Key> InChunks(const std::vector<Chunk>& chunks, Clock::time_point start) {
+std::deque<Key> InChunks(const std::vector<Chunk>& chunks, Clock::time_point start,
+                         KeyDecoder::Arrival arrival) {
   KeyDecoder decoder;
   std::deque<Key> keys;
   Clock::time_point previous = start;
   for (const Chunk& chunk : chunks) {
     decoder.Flush(PollBefore(chunk, previous), keys);
-    decoder.Feed(chunk.bytes, chunk.at, keys);
+    decoder.Feed(chunk.bytes, chunk.at, keys, arrival);
     previous = chunk.at;
   }
   return keys;
@@ -121,21 +123,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Clock::time_point at = start;
   Clock::time_point lastByte = start;
   size_t bytes = 0;
-  for (size_t i = 0; i < size;) {
+  // A read has at least one byte: a read of none is the terminal gone.
+  for (size_t i = 0; i + 1 < size;) {
     uint8_t control = data[i++];
     size_t length = std::min<size_t>((control & 7u) + 1, size - i);
     at += milliseconds(8 * (control >> 3));
     chunks.push_back({at, std::string_view(reinterpret_cast<const char*>(data + i), length)});
     i += length;
     bytes += length;
-    if (length > 0) lastByte = at;
+    lastByte = at;
   }
 
-  std::deque<Key> chunked = InChunks(chunks, start);
+  std::deque<Key> chunked = InChunks(chunks, start, KeyDecoder::Arrival::kAmongOthers);
   std::deque<Key> single = ByteByByte(chunks, start);
   Check(chunked == single);
   Check(chunked.size() <= bytes);
   for (Key key : chunked) Check(KnownKey(key));
+  // Each read alone while the program waits: Escape and a character in one
+  // read are one Alt key, so here the reads' sizes do matter.
+  std::deque<Key> waited = InChunks(chunks, start, KeyDecoder::Arrival::kAloneWhileWaiting);
+  Check(waited.size() <= bytes);
+  for (Key key : waited) Check(KnownKey(key));
 
   // A quiet line finishes whatever was pending, into one key at most.
   KeyDecoder decoder;
