@@ -43,11 +43,16 @@ Win32ConsoleHost::Win32ConsoleHost() {
   // Too small at the start: the notice until the window grows, or Escape or
   // Ctrl-C to give up.
   saved_.SetInterruptStatus(1);
-  if (!WaitForRoom()) {
-    std::string refusal = "logwright: the console window is " + std::to_string(cols_) + " x " +
-                          std::to_string(rows_) + "; it must be at least 80 x 25";
+  // A start given up here gets no destructor: the console goes back now, and
+  // the saved console, already whole, takes its control handler with it.
+  try {
+    if (!WaitForRoom()) {
+      throw ConsoleRefused("logwright: the console window is " + std::to_string(cols_) + " x " +
+                           std::to_string(rows_) + "; it must be at least 80 x 25");
+    }
+  } catch (...) {
     Close(LastScreen::kDrop);
-    throw ConsoleRefused(refusal);
+    throw;
   }
   saved_.SetInterruptStatus(SavedConsole::kInterrupted);
 }
@@ -93,7 +98,7 @@ void Win32ConsoleHost::ShowLocked() {
   HANDLE screen = saved_.screen();
   for (int row = 1; row <= Video::kRows; ++row) {
     if (!frame_.RowChanged(*video(), row)) continue;
-    ConsoleRow cells = RowCells(*video(), row);
+    ConsoleRow cells = RowCells(*video(), row, BlinkText::kShown);
     SMALL_RECT place{left_, static_cast<SHORT>(top_ + row - 1),
                      static_cast<SHORT>(left_ + Video::kCols - 1),
                      static_cast<SHORT>(top_ + row - 1)};
@@ -213,7 +218,7 @@ void Win32ConsoleHost::CopyLastScreen() {
     if (row > 1) WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
     line = info.dwCursorPosition.Y;
-    ConsoleRow cells = RowCells(frame_.cells(), row);
+    ConsoleRow cells = RowCells(frame_.cells(), row, BlinkText::kShown);
     SHORT width = std::min<SHORT>(Video::kCols, info.dwSize.X);
     SMALL_RECT place{0, line, static_cast<SHORT>(width - 1), line};
     WriteConsoleOutputW(out, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lw::call {
+
+using Micros = std::chrono::microseconds;  // the same type as lw::dryrun::Micros
+enum class Protocol { kXmodem, kYmodem, kAscii };
+
+// One side of a file transfer as a state machine that knows no socket and no clock of its
+// own: fed the peer's bytes and the time, it says what to send back and when it next needs
+// to be woken. Runs the same on a virtual clock in tests and on the real one in a call.
+class Transfer {
+ public:
+  virtual ~Transfer() = default;
+  virtual void Start(Micros now) = 0;                         // a receiver sends its first 'C' here
+  virtual void Feed(std::string_view bytes, Micros now) = 0;  // plain bytes, telnet already undone
+  virtual void Tick(Micros now) = 0;                          // time has passed; due at Deadline()
+  virtual Micros Deadline() const = 0;                        // when Tick is next due
+  virtual std::string TakeOutput() = 0;   // bytes to send to the peer now (may be empty)
+  virtual std::string TakeForeign() = 0;  // the peer's bytes that were no part of the transfer
+                                          // (the board's text before the first block), for `taken`
+  virtual bool Finished() const = 0;      // ended, either way
+  virtual bool Succeeded() const = 0;
+  virtual std::string Why()
+      const = 0;  // why it failed, was refused or cancelled, for the transcript
+  virtual long long Bytes() const = 0;                // file bytes so far
+  virtual std::optional<long long> Size() const = 0;  // the whole size, when the sender said it
+  virtual std::string SavedAs() const = 0;  // a receiver's: the name its file got ("GAME-1.ZIP")
+  // Asks the transfer to stop now (a signal, a lost line): a cancel (CAN CAN ...) goes into the
+  // output, no file is left.
+  virtual void Cancel(std::string why) = 0;
+};
+
+// A receiver that writes into `downloads`; Xmodem and ASCII name the file `scriptFileName`,
+// Ymodem takes the sender's name (made safe).
+std::unique_ptr<Transfer> MakeReceiver(Protocol protocol, const std::filesystem::path& downloads,
+                                       std::string_view scriptFileName);
+// A sender of one file (the practice board's).
+std::unique_ptr<Transfer> MakeSender(Protocol protocol, std::string fileName, std::string content);
+// The block size of an Xmodem or Ymodem sender: by default Xmodem sends blocks of 128 bytes,
+// as the first Xmodem did, and Ymodem blocks of 1024.
+enum class Blocks { kDefault, k128, k1024 };
+std::unique_ptr<Transfer> MakeSender(Protocol protocol, std::string fileName, std::string content,
+                                     Blocks blocks);
+// The practice board's content for a file it is asked for: 61,440 bytes, fixed pseudo-random,
+// every byte value in it (the ASCII form is text: see board_file.cpp).
+std::string BoardFile(std::string_view name, Protocol protocol);
+
+}  // namespace lw::call
