@@ -1,5 +1,5 @@
 // Keys as a real terminal sends them when typed fast or pasted: Escape
-// followed at once by a letter, and text with CR LF line ends.
+// followed quickly by a letter, and text with CR LF line ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
