@@ -46,8 +46,10 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
     waitingForKey_ = false;
     // Keys typed while the notice hides the screen were typed at the
     // notice: they must not answer a question that nobody could see.
-    for (std::size_t typedBefore = keys_.size(); !Fits(); keys_.KeepFirst(typedBefore)) {
+    while (!Fits()) {
+      std::size_t typedBefore = keys_.size();
       PollOnce(Clock::time_point::max());
+      if (!Fits()) keys_.KeepFirst(typedBefore);
     }
     if ((forKey && !keys_.empty()) || Clock::now() >= deadline) return;
   }
