@@ -101,6 +101,12 @@ TEST(LiveHost, NothingReturnsWhileTheDisplayIsTooSmall) {
   EXPECT_EQ(host.polls, 3);
 }
 
+TEST(LiveHost, KeysTypedAtTheNoticeMidRunAnswerNothing) {
+  ScriptedHost host;
+  host.steps = {{{}, false}, {{'B', 'L'}, false}, {{kEnter}, false}, {{}, true}, {{'J'}}};
+  EXPECT_EQ(host.ReadKey(), 'J');
+}
+
 TEST(LiveHost, WaitingForRoomDropsTheKeysTypedAtTheNotice) {
   ScriptedHost host;
   host.StartSmall();
