@@ -136,9 +136,12 @@ std::string VerdictLine(const Verdict& verdict) {
 }
 
 void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
-  out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
-  out << "board: " << Describe(report.traits) << '\n';
-  out << kReading;
+  if (report.heading.empty()) {
+    out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
+    out << "board: " << Describe(report.traits) << '\n';
+    out << kReading;
+  }
+  for (const std::string& line : report.heading) out << line << '\n';
   for (const Warning& warning : report.warnings) {
     out << report.file << ':' << warning.line << ": warning: " << warning.text << '\n';
   }
