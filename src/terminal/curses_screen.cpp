@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 #include "terminal/glyphs.h"
 
 namespace lw {

@@ -1,7 +1,7 @@
 #include "terminal/frame_text.h"
 
+#include "platform/cp437.h"
 #include "terminal/colors.h"
-#include "terminal/cp437.h"
 #include "terminal/glyphs.h"
 
 namespace lw {

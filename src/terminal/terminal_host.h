@@ -5,8 +5,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/files.h"
 #include "platform/host.h"
+#include "platform/os/files_posix.h"
 #include "terminal/curses_screen.h"
 #include "terminal/key_decoder.h"
 #include "terminal/signals.h"

@@ -1,6 +1,6 @@
 #include "win32/console_cells.h"
 
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace lw {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "platform/files_win32.h"
 #include "platform/host.h"
+#include "platform/os/files_win32.h"
 #include "platform/video.h"
 #include "win32/saved_console.h"
 

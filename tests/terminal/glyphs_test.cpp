@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace lw {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/files_win32.h"
+#include "platform/os/files_win32.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

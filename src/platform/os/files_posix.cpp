@@ -1,3 +1,5 @@
+#include "platform/os/files_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +10,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/posix_calls.h"
+#include "platform/os/posix_calls.h"
 
 namespace lw {
 

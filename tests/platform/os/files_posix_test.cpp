@@ -1,3 +1,5 @@
+#include "platform/os/files_posix.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -14,8 +16,7 @@
 #include <set>
 
 #include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/posix_calls.h"
+#include "platform/os/posix_calls.h"
 #include "support/temp_dir.h"
 
 namespace lw {

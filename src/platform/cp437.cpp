@@ -1,4 +1,4 @@
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace lw {
 

@@ -1,6 +1,6 @@
 // The Windows file layer against the real disk: every refusal and error comes
 // from a call that really fails.
-#include "platform/files_win32.h"
+#include "platform/os/files_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
