@@ -89,6 +89,10 @@ void LiveLine::Connect() {
   facts_.connected = true;
 }
 
+void LiveLine::Close() {
+  if (Carrier()) connection_->Close();
+}
+
 void LiveLine::Dial(std::string_view entry) {
   if (Carrier() || facts_.connected) return;  // one call a run, as a modem line takes one
   Connect();

@@ -38,6 +38,8 @@ class LiveLine : public dryrun::Line {
 
   // Connects, for a script that does not dial; throws NoConnection.
   void Connect();
+  // Closes the line at the end of the run, as no hang-up of the script's.
+  void Close();
 
   // What became of the call, for the verdict.
   struct Facts {
