@@ -43,6 +43,11 @@ std::unique_ptr<Transfer> MakeReceiver(Protocol protocol, const std::filesystem:
                                        std::string_view scriptFileName);
 // A sender of one file (the practice board's).
 std::unique_ptr<Transfer> MakeSender(Protocol protocol, std::string fileName, std::string content);
+// The block size of an Xmodem or Ymodem sender: by default Xmodem sends blocks of 128 bytes,
+// as the first Xmodem did, and Ymodem blocks of 1024.
+enum class Blocks { kDefault, k128, k1024 };
+std::unique_ptr<Transfer> MakeSender(Protocol protocol, std::string fileName, std::string content,
+                                     Blocks blocks);
 // The practice board's content for a file it is asked for: 61,440 bytes, fixed pseudo-random,
 // every byte value in it (the ASCII form is text: see board_file.cpp).
 std::string BoardFile(std::string_view name, Protocol protocol);

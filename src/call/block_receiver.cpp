@@ -1,0 +1,345 @@
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "call/download_file.h"
+#include "call/transfer_base.h"
+#include "call/xmodem.h"
+
+namespace lw::call::xmodem {
+
+namespace {
+
+// An Xmodem receiver (CRC, falling back to checksums; blocks of 128 and 1024)
+// or, with `batch`, a Ymodem one, which takes each file's name and size from
+// its block 0 and ends at an empty block 0.
+class BlockReceiver : public TransferBase {
+ public:
+  BlockReceiver(bool batch, std::filesystem::path downloads, std::string fileName)
+      : batch_(batch), downloads_(std::move(downloads)), script_name_(std::move(fileName)) {}
+
+  void Start(Micros now) override {
+    if (!batch_ && !OpenFile(script_name_)) return;
+    want_header_ = batch_;
+    Ask(now);
+  }
+
+  void Feed(std::string_view bytes, Micros now) override {
+    if (Finished()) {
+      foreign_ += bytes;
+      return;
+    }
+    if (phase_ == Phase::kPurge) {
+      deadline_ = now + kPurgeSilence;
+      return;
+    }
+    in_.append(bytes);
+    if (phase_ != Phase::kAsking) deadline_ = now + kBlockWait;
+    Take(now);
+    // A block has begun to come: no more asks cut it short.
+    if (!Finished() && phase_ == Phase::kAsking && !in_.empty()) deadline_ = now + kBlockWait;
+  }
+
+  void Tick(Micros now) override {
+    if (Finished() || now < deadline_) return;
+    in_.clear();
+    switch (phase_) {
+      case Phase::kAsking:
+        if (Error()) Ask(now);
+        break;
+      case Phase::kPurge:
+        Answer(kNak, now);
+        break;
+      case Phase::kBlocks:
+        if (Error()) Answer(kNak, now);
+        break;
+      case Phase::kSecondEot:
+        // The sender said EOT once and never again after our NAK: what came
+        // before it is the whole file.
+        FileEnded(now);
+        break;
+    }
+  }
+
+  std::optional<long long> Size() const override { return size_; }
+  std::string SavedAs() const override {
+    std::string names;
+    for (const std::string& name : saved_) names += (names.empty() ? "" : ", ") + name;
+    return names;
+  }
+  void Cancel(std::string why) override {
+    if (Finished()) return;
+    out_ += CancelBytes();
+    Stop(std::move(why));
+  }
+
+ private:
+  enum class Phase {
+    kAsking,     // 'C' or NAK until the first block (of a file, or a batch's next header)
+    kBlocks,     // between blocks
+    kPurge,      // after a bad block: until the line is quiet, then NAK
+    kSecondEot,  // the first EOT was answered with NAK, to be sure of it
+  };
+
+  bool OpenFile(const std::string& name) {
+    std::string why;
+    std::optional<std::string> safe = SafeDownloadName(name, why);
+    if (!safe) {
+      Cancel("refused: " + why);
+      return false;
+    }
+    file_.emplace(downloads_, *safe);
+    if (file_->Failed()) {
+      Cancel(file_->Why());
+      return false;
+    }
+    return true;
+  }
+
+  // Sends the ask of the start of a file: 'C' while a CRC is wanted, NAK for
+  // checksums once an Xmodem sender has not answered three of them.
+  void Ask(Micros now) {
+    phase_ = Phase::kAsking;
+    if (!batch_ && asks_ >= kCrcAsks) crc_ = false;
+    ++asks_;
+    out_ += crc_ ? kCrcWanted : kNak;
+    deadline_ = now + (crc_ ? kCrcAskWait : kBlockWait);
+  }
+
+  void Answer(char answer, Micros now) {
+    out_ += answer;
+    phase_ = Phase::kBlocks;
+    deadline_ = now + kBlockWait;
+  }
+
+  // Counts an error; the tenth in a row ends the transfer.
+  bool Error() {
+    if (++errors_ < kMostErrorsInARow) return true;
+    Cancel("gave up after " + std::to_string(kMostErrorsInARow) + " errors in a row");
+    return false;
+  }
+
+  void Purge(Micros now) {
+    in_.clear();
+    pos_ = 0;
+    if (!Error()) return;
+    phase_ = Phase::kPurge;
+    deadline_ = now + kPurgeSilence;
+  }
+
+  void Stop(std::string why) {
+    if (file_) file_->Discard();
+    file_.reset();
+    Fail(std::move(why));
+  }
+
+  void Finish() {
+    Succeed();
+    if (pos_ < in_.size()) foreign_.append(in_, pos_);
+    in_.clear();
+    pos_ = 0;
+  }
+
+  // The sender's bytes that are no block: before the first block they are
+  // the board's own text; after it, noise that spoils the block under way.
+  void Stray(Micros now) {
+    if (!any_block_) {
+      foreign_ += in_[pos_++];
+      return;
+    }
+    Purge(now);
+  }
+
+  void Take(Micros now) {
+    pos_ = 0;
+    while (!Finished() && phase_ != Phase::kPurge && pos_ < in_.size()) {
+      char head = in_[pos_];
+      std::size_t have = in_.size() - pos_;
+      if (head == kSoh || head == kStx) {
+        if (have < 3) break;
+        auto number = static_cast<std::uint8_t>(in_[pos_ + 1]);
+        auto check = static_cast<std::uint8_t>(in_[pos_ + 2]);
+        if ((number ^ check) != 0xFF) {
+          Stray(now);
+          continue;
+        }
+        std::size_t length = head == kStx ? 1024 : 128;
+        std::size_t whole = 3 + length + (crc_ ? 2 : 1);
+        if (have < whole) break;
+        std::string_view data = std::string_view(in_).substr(pos_ + 3, length);
+        if (!Checked(data, std::string_view(in_).substr(pos_ + 3 + length))) {
+          Purge(now);
+          continue;
+        }
+        pos_ += whole;
+        Block(number, data, now);
+      } else if (head == kEot && any_block_) {
+        ++pos_;
+        Eot(now);
+      } else if (head == kCan) {
+        if (have < 2) break;
+        if (in_[pos_ + 1] == kCan) {
+          pos_ += 2;
+          Stop("the sender cancelled the transfer");
+          break;
+        }
+        Stray(now);
+      } else {
+        Stray(now);
+      }
+    }
+    if (Finished()) {
+      if (pos_ < in_.size()) foreign_.append(in_, pos_);
+      in_.clear();
+    } else if (phase_ != Phase::kPurge) {
+      in_.erase(0, pos_);
+    }
+    pos_ = 0;
+  }
+
+  bool Checked(std::string_view data, std::string_view check) const {
+    if (crc_) {
+      std::uint16_t crc = Crc16(data);
+      return static_cast<std::uint8_t>(check[0]) == (crc >> 8) &&
+             static_cast<std::uint8_t>(check[1]) == (crc & 0xFF);
+    }
+    return static_cast<unsigned char>(check[0]) == Checksum(data);
+  }
+
+  void Block(std::uint8_t number, std::string_view data, Micros now) {
+    any_block_ = true;
+    errors_ = 0;
+    if (want_header_) {
+      if (number != 0) {
+        Cancel("the sender sent no file header");
+        return;
+      }
+      Header(data, now);
+      return;
+    }
+    if (number == static_cast<std::uint8_t>(expected_ - 1)) {
+      // A block again whose ACK the sender missed: it is kept already. A
+      // Ymodem header again also wants its 'C' again.
+      out_ += kAck;
+      if (batch_ && number == 0) out_ += kCrcWanted;
+      phase_ = Phase::kBlocks;
+      deadline_ = now + kBlockWait;
+      return;
+    }
+    if (number != expected_) {
+      Cancel("the sender's blocks came out of order");
+      return;
+    }
+    ++expected_;
+    if (size_) {
+      long long left = *size_ - file_->Bytes();
+      if (left < static_cast<long long>(data.size()))
+        data = data.substr(0, static_cast<std::size_t>(left < 0 ? 0 : left));
+    }
+    if (!file_->Write(data)) {
+      Cancel(file_->Why());
+      return;
+    }
+    bytes_ += static_cast<long long>(data.size());
+    Answer(kAck, now);
+  }
+
+  void Header(std::string_view data, Micros now) {
+    std::size_t nul = data.find('\0');
+    std::string name(data.substr(0, nul));
+    if (name.empty()) {
+      // The empty header ends the batch.
+      out_ += kAck;
+      if (saved_.empty())
+        Stop("the sender sent no file");
+      else
+        Finish();
+      return;
+    }
+    size_.reset();
+    if (nul != std::string_view::npos) {
+      std::string_view rest = data.substr(nul + 1);
+      std::size_t digits = 0;
+      while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+      if (digits > 0) {
+        long long size = 0;
+        auto [end, error] = std::from_chars(rest.data(), rest.data() + digits, size);
+        if (error != std::errc() || size > kMostDownloadBytes) {
+          Cancel("refused: the sender's file \"" + name + "\" is larger than 1 GiB");
+          return;
+        }
+        size_ = size;
+      }
+    }
+    if (!OpenFile(name)) return;
+    expected_ = 1;
+    want_header_ = false;
+    out_ += kAck;
+    asks_ = 0;
+    Ask(now);
+  }
+
+  void Eot(Micros now) {
+    if (want_header_) {
+      // The sender missed our ACK of its EOT.
+      out_ += kAck;
+      Ask(now);
+      return;
+    }
+    if (phase_ != Phase::kSecondEot) {
+      out_ += kNak;
+      phase_ = Phase::kSecondEot;
+      deadline_ = now + kBlockWait;
+      return;
+    }
+    out_ += kAck;
+    FileEnded(now);
+  }
+
+  void FileEnded(Micros now) {
+    if (size_ && file_->Bytes() < *size_) {
+      Stop("the file ended after " + std::to_string(file_->Bytes()) + " of " +
+           std::to_string(*size_) + " bytes");
+      return;
+    }
+    if (!file_->Commit()) {
+      Stop(file_->Why());
+      return;
+    }
+    saved_.push_back(file_->SavedAs());
+    file_.reset();
+    errors_ = 0;
+    if (!batch_) {
+      Finish();
+      return;
+    }
+    want_header_ = true;
+    asks_ = 0;
+    Ask(now);
+  }
+
+  const bool batch_;
+  const std::filesystem::path downloads_;
+  const std::string script_name_;
+  std::optional<DownloadFile> file_;
+  std::vector<std::string> saved_;
+  std::optional<long long> size_;
+  std::string in_;
+  std::size_t pos_ = 0;
+  Phase phase_ = Phase::kAsking;
+  bool crc_ = true;
+  bool any_block_ = false;
+  int asks_ = 0;
+  int errors_ = 0;
+  std::uint8_t expected_ = 1;
+  bool want_header_ = false;  // a batch's next block 0
+};
+
+}  // namespace
+
+std::unique_ptr<Transfer> MakeBlockReceiver(bool batch, const std::filesystem::path& downloads,
+                                            std::string_view fileName) {
+  return std::make_unique<BlockReceiver>(batch, downloads, std::string(fileName));
+}
+
+}  // namespace lw::call::xmodem
