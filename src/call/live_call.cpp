@@ -85,6 +85,10 @@ Requests ReadRequests(const dryrun::Script& script, std::vector<Event>& events) 
       mailAsked = first.empty() || first == "Y";
     } else if (Within(matched, dryrun::texts::CommandPrompt(0))) {
       listAsked = listAsked || first == "N";
+    }
+    // A goodbye is often typed after a Press-Enter, ahead of the command
+    // prompt it answers.
+    if (passwordSent && !Within(matched, dryrun::texts::kPasswordPrompt)) {
       done.leaving = done.leaving || first == "G" || first == "BYE";
     }
   }
@@ -160,8 +164,9 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const dryrun::Script& script = *read.script;
-  const bool dials = std::any_of(script.statements.begin(), script.statements.end(),
-                                 [](const dryrun::Statement& st) { return st.form == Form::kDial; });
+  const bool dials =
+      std::any_of(script.statements.begin(), script.statements.end(),
+                  [](const dryrun::Statement& st) { return st.form == Form::kDial; });
 
   SignalWatch signals({SIGINT, SIGTERM, SIGHUP});
   LiveLine line(*address, options.downloads, signals, isatty(STDERR_FILENO) ? stderr : nullptr);

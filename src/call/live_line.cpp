@@ -182,7 +182,9 @@ std::optional<Arrival> LiveLine::Receive(Micros deadline) {
   // transcript shows it whole.
   size_t cut = std::min(buffer_.size(), kPieceMost);
   const size_t lastEnd = buffer_.find_last_of('\n', cut - 1);
-  if (lastEnd != std::string::npos && lastEnd + 1 < cut) cut = lastEnd + 1;
+  const bool linesBefore =
+      lastEnd != std::string::npos && buffer_.find_first_not_of("\r\n ") < lastEnd;
+  if (linesBefore && lastEnd + 1 < cut) cut = lastEnd + 1;
   std::string piece = buffer_.substr(0, cut);
   buffer_.erase(0, cut);
   return TextArrival(std::move(piece));

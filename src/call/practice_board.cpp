@@ -69,6 +69,9 @@ class Keyboard {
     return echo;
   }
 
+  // The line end was read; what follows it is no part of the keyboard's.
+  void DropLineEnd() { afterCr_ = false; }
+
  private:
   std::string partial_;
   bool afterCr_ = false;
@@ -77,18 +80,17 @@ class Keyboard {
 class Call {
  public:
   Call(std::unique_ptr<Connection> connection, const dryrun::Traits& traits)
-      : connection_(std::move(connection)),
-        board_(traits, true),
-        start_(Clock::now()) {
+      : connection_(std::move(connection)), board_(traits, true), start_(Clock::now()) {
     board_.Unpaced();
   }
 
   void Run() {
+    std::string early;  // what the caller sent after the line that asked for a file
     for (;;) {
       Show();
       if (!board_.Carrier() || !connection_->Open()) return;
       if (std::optional<Board::SendRequest> request = board_.FileOffered()) {
-        const bool whole = SendFile(*request);
+        const bool whole = SendFile(*request, std::exchange(early, {}));
         if (!connection_->Open()) return;
         board_.Sent(whole);
         continue;
@@ -98,7 +100,7 @@ class Call {
       if (due < Now() + std::chrono::duration_cast<Micros>(kLookEvery)) until = start_ + due;
       const Connection::Woke woke = connection_->Wait(until);
       if (woke == Connection::Woke::kWake || woke == Connection::Woke::kClosed) return;
-      if (woke == Connection::Woke::kData) Type(connection_->TakeData());
+      if (woke == Connection::Woke::kData) early = Type(connection_->TakeData());
     }
   }
 
@@ -125,31 +127,39 @@ class Call {
     if (!out.empty()) connection_->Send(out);
   }
 
-  void Type(std::string_view keys) {
-    std::vector<std::string> lines;
-    std::string echo;
-    // The echo of a line and the board's answer to it keep their order.
+  // The keys line by line; once a line has started a transfer, the keys
+  // after it are the receiver's (its first 'C' often comes in the same
+  // read) and are handed back for the sender.
+  std::string Type(std::string_view keys) {
     size_t from = 0;
     while (from < keys.size()) {
       size_t end = keys.find_first_of("\r\n", from);
       end = end == std::string_view::npos ? keys.size() : end + 1;
-      echo = keyboard_.Take(keys.substr(from, end - from), board_.AskingSecret(), lines);
+      std::vector<std::string> lines;
+      const std::string echo =
+          keyboard_.Take(keys.substr(from, end - from), board_.AskingSecret(), lines);
       if (!echo.empty()) connection_->Send(echo);
+      from = end;
       for (const std::string& line : lines) {
         board_.Receive(Now());
         board_.Send(line);
         Show();
       }
-      lines.clear();
-      from = end;
+      if (board_.FileOffered()) {
+        keyboard_.DropLineEnd();
+        if (from < keys.size() && keys[from] == '\n') ++from;
+        return std::string(keys.substr(from));
+      }
     }
+    return "";
   }
 
-  bool SendFile(const Board::SendRequest& request) {
+  bool SendFile(const Board::SendRequest& request, std::string early) {
     const Protocol protocol = ProtocolOf(request.letter);
     std::unique_ptr<Transfer> sender =
         MakeSender(protocol, request.file, BoardFile(request.file, protocol));
     sender->Start(Now());
+    if (!early.empty()) sender->Feed(early, Now());
     for (;;) {
       if (!sender->Finished() && sender->Deadline() <= Now()) sender->Tick(Now());
       if (std::string out = sender->TakeOutput(); !out.empty()) connection_->Send(out);
@@ -244,11 +254,10 @@ int ServeBoard(const ServeOptions& options, std::ostream& out, std::ostream& err
       return true;
     });
     Running& call = calls.emplace_back();
-    call.thread = std::thread(
-        [&traits, &call, fd, wake = signals.Fd()] {
-          ServeCall(std::make_unique<Connection>(fd, TelnetCodec::Side::kBoard, wake), traits);
-          call.done = true;
-        });
+    call.thread = std::thread([&traits, &call, fd, wake = signals.Fd()] {
+      ServeCall(std::make_unique<Connection>(fd, TelnetCodec::Side::kBoard, wake), traits);
+      call.done = true;
+    });
   }
   close(listener);
   for (Running& call : calls) call.thread.join();

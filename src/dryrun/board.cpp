@@ -255,6 +255,13 @@ Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_vie
   }
 }
 
+// What the board has already begun to show goes out now too.
+void Board::Unpaced() {
+  paced_ = false;
+  for (Arrival& arrival : pending_) arrival.at = std::min(arrival.at, now_);
+  outputFree_ = std::min(outputFree_, now_);
+}
+
 std::optional<Board::SendRequest> Board::FileOffered() const {
   if (!sending_.active || !carrier_) return std::nullopt;
   return SendRequest{sending_.file, sending_.letter};

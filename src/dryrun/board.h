@@ -60,7 +60,7 @@ class Board : public Line {
 
   // The board served over a real connection: on the real clock, as fast as
   // the connection goes, with its files sent by a real sender.
-  void Unpaced() { paced_ = false; }
+  void Unpaced();
   // A file the board has begun to send and waits for a receiver for.
   struct SendRequest {
     std::string file;
