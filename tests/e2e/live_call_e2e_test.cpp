@@ -280,6 +280,32 @@ TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
   }
 }
 
+TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    // A board that shows its first prompt and then nothing while the script waits.
+    OwnBoard board([](call::Connection& connection) {
+      Ask(connection, "Do you want graphics (Enter)=no? ");
+      connection.Wait(call::Clock::now() + 10s);
+    });
+    const auto began = std::chrono::steady_clock::now();
+    CommandResult call =
+        RunCommand({"timeout", "--preserve-status", "-s", signal, "1", LOGWRIGHT_BINARY, "--call",
+                    board.Address(), Script("MYBOARD.SCR")});
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(call.status, 1) << signal << "\n" << call.output << call.errors;
+    EXPECT_LT(took, 3s) << signal;
+    EXPECT_NE(call.output.find("board    (SIG" + std::string(signal) + ": the caller hangs up)\n"),
+              std::string::npos)
+        << call.output;
+    const std::string verdict = VerdictOf(call.output);
+    EXPECT_EQ(verdict.rfind("verdict: fails at line 13 after MM:SS: waited ", 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(" s for \"ame\" while the caller ended the call with SIG" +
+                           std::string(signal)),
+              std::string::npos)
+        << verdict;
+  }
+}
+
 // Debian's telnet client, which nobody here wrote, on the practice board:
 // it takes the board's options (the board echoes, in dots for the
 // password), and a person logs on by hand and leaves.
