@@ -9,7 +9,7 @@ MINGW = x86_64-w64-mingw32
 HAVE_WINE := $(shell command -v $(MINGW)-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 && echo yes)
 WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
 
-.PHONY: run build test asan bench fuzz deb clean
+.PHONY: run build test asan bench fuzz deb install clean
 
 build:
 	@tools/check-deps
@@ -31,6 +31,15 @@ ifeq ($(HAVE_WINE),yes)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 endif
 
+# The program and its manual page under PREFIX (/usr/local unless set), below
+# DESTDIR when that is set, as for a package: `make install DESTDIR=/tmp/stage`.
+PREFIX ?= /usr/local
+install:
+	@tools/check-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target logwright logwright_docs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --component program
+
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
 	@tools/check-deps test
@@ -42,6 +51,7 @@ bench:
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_BENCH=ON -DLOGWRIGHT_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/logwright_bench
+	./build-bench/bench/logwright_call_bench
 
 # The Debian package of a Release build: build-release/logwright_3.00-1_amd64.deb.
 deb:
@@ -75,9 +85,15 @@ windows-tests-build:
 	@$(WINDOWS_CMAKE) -DLOGWRIGHT_TESTS=ON >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# Only the Windows build's own tests, under wine.
+# Every test of the Windows build that `make test` runs: its own tests under
+# wine, and its exe under wine in tmux beside the Unix build, which those runs
+# hold it to (so the Unix build's test set-up is needed too).
 windows-test: windows-tests-build
+	@tools/check-deps test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON -DLOGWRIGHT_WINDOWS_EXE=$(abspath $(WINDOWS_BUILD))/logwright.exe >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target logwright logwright_wine_e2e
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^WineE2e\.'
 
 clean: clean-windows
 clean-windows:

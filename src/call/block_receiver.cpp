@@ -115,8 +115,17 @@ class BlockReceiver : public TransferBase {
   // Counts an error; the tenth in a row ends the transfer.
   bool Error() {
     if (++errors_ < kMostErrorsInARow) return true;
+    if (BatchEndLost()) return false;
     Cancel("gave up after " + std::to_string(kMostErrorsInARow) + " errors in a row");
     return false;
+  }
+
+  // A sender that ends a batch without its empty header, or stops at that
+  // point, has sent every file it began whole: the batch ends well.
+  bool BatchEndLost() {
+    if (!want_header_ || saved_.empty()) return false;
+    Finish();
+    return true;
   }
 
   void Purge(Micros now) {
@@ -180,7 +189,7 @@ class BlockReceiver : public TransferBase {
         if (have < 2) break;
         if (in_[pos_ + 1] == kCan) {
           pos_ += 2;
-          Stop("the sender cancelled the transfer");
+          if (!BatchEndLost()) Stop("the sender cancelled the transfer");
           break;
         }
         Stray(now);

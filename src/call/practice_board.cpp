@@ -80,7 +80,9 @@ class Keyboard {
 class Call {
  public:
   Call(std::unique_ptr<Connection> connection, const dryrun::Traits& traits)
-      : connection_(std::move(connection)), board_(traits, true), start_(Clock::now()) {
+      : connection_(std::move(connection)),
+        board_(traits, Board::Call::kAlreadyUp),
+        start_(Clock::now()) {
     board_.Unpaced();
   }
 
@@ -92,7 +94,7 @@ class Call {
       if (std::optional<Board::SendRequest> request = board_.FileOffered()) {
         const bool whole = SendFile(*request, std::exchange(early, {}));
         if (!connection_->Open()) return;
-        board_.Sent(whole);
+        board_.Delivered(whole);
         continue;
       }
       const Micros due = board_.NextDue();

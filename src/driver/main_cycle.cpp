@@ -12,9 +12,15 @@ namespace lw {
 
 namespace {
 
+// Where a pass of the questionnaire begins.
+enum class StartAt {
+  kTitle,     // the title screen, then the file-name box drawn afresh
+  kFileName,  // the file-name prompt, in the box still on the screen
+};
+
 // One pass from the title screen (or the file-name prompt) to the program's end.
-void RunQuestionnaire(Session& s, bool fromTitle) {
-  if (fromTitle) {
+void RunQuestionnaire(Session& s, StartAt start) {
+  if (start == StartAt::kTitle) {
     ShowTitleScreen(s.pc, s.windows);
     DrawFileNameBox(s);
   }
@@ -43,15 +49,15 @@ RunResult RunCycle(Pc& pc, WindowStack& windows) {
     ShowBanner(pc);
     answers.protocolChoice = "Z";
     answers.downloadCount = 0;
-    bool fromTitle = true;
+    StartAt start = StartAt::kTitle;
     for (;;) {
       try {
-        RunQuestionnaire(session, fromTitle);
+        RunQuestionnaire(session, start);
         return {};
       } catch (const ResumeAtFileName&) {
-        fromTitle = false;
+        start = StartAt::kFileName;
       } catch (const RestartAtTitle&) {
-        fromTitle = true;
+        start = StartAt::kTitle;
       } catch (const EndProgram&) {
         script.Abandon();
         return {};
@@ -59,7 +65,7 @@ RunResult RunCycle(Pc& pc, WindowStack& windows) {
         // The lines written before the error stay in the abandoned file.
         script.Abandon();
         ErrorMonitor(pc, windows, error);
-        fromTitle = true;
+        start = StartAt::kTitle;
       }
     }
   } catch (const RuntimeError& error) {

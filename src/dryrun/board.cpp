@@ -47,8 +47,8 @@ Micros TransferTime(char letter, long bytes) {
 
 }  // namespace
 
-Board::Board(Traits traits, bool connected) : traits_(std::move(traits)) {
-  if (connected) {
+Board::Board(Traits traits, Call call) : traits_(std::move(traits)) {
+  if (call == Call::kAlreadyUp) {
     dialled_ = true;
     carrier_ = true;
     StartLogon();
@@ -85,25 +85,24 @@ void Board::RunEvent() {
   }
   if (when == hangUpAt_) {
     hangUpAt_ = kNever;
-    Note(texts::kBoardHangsUp);
-    carrier_ = false;
-    facts_.boardHungUp = true;
-    ask_ = Ask::kNone;
+    HangUpNow(texts::kBoardHangsUp);
     return;
   }
   if (sending_.active && when == sending_.until) {
     sending_.active = false;
     Note(texts::kNoReceiver);
-    EndTransfer(false);
+    EndTransfer(Sent::kNothing);
     return;
   }
-  if (ask_ != Ask::kNone && when == keyboardDeadline_) {
-    Note(texts::kKeyboardTimeout);
-    carrier_ = false;
-    facts_.boardHungUp = true;
-    ask_ = Ask::kNone;
-    keyboardDeadline_ = kNever;
-  }
+  if (ask_ != Ask::kNone && when == keyboardDeadline_) HangUpNow(texts::kKeyboardTimeout);
+}
+
+void Board::HangUpNow(std::string_view note) {
+  Note(note);
+  carrier_ = false;
+  facts_.boardHungUp = true;
+  ask_ = Ask::kNone;
+  keyboardDeadline_ = kNever;
 }
 
 void Board::AdvanceTo(Micros when) {
@@ -234,7 +233,7 @@ Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_vie
       outputFree_ = std::max(outputFree_, now_);
       sending_.active = false;
       facts_.sent.push_back(wanted);
-      EndTransfer(true);
+      EndTransfer(Sent::kWhole);
       return {true, kFileBytes, ""};
     }
     Micros next = NextEvent();
@@ -267,11 +266,11 @@ std::optional<Board::SendRequest> Board::FileOffered() const {
   return SendRequest{sending_.file, sending_.letter};
 }
 
-void Board::Sent(bool whole) {
+void Board::Delivered(bool whole) {
   if (!sending_.active) return;
   sending_.active = false;
   if (whole) facts_.sent.push_back(sending_.file);
-  EndTransfer(whole);
+  EndTransfer(whole ? Sent::kWhole : Sent::kNothing);
 }
 
 bool Board::AskingSecret() const {
@@ -332,157 +331,221 @@ void Board::TakeLine(const TypedLine& line) {
 }
 
 void Board::Answer(Ask kind, const std::string& answer) {
-  const std::string upper = Upper(answer);
+  if (Handler handler = HandlerFor(kind)) (this->*handler)(Reply{answer, Upper(answer)});
+}
+
+Board::Handler Board::HandlerFor(Ask kind) {
   switch (kind) {
     case Ask::kNone:
-      return;
+      return nullptr;
     case Ask::kLanguage:
-      AskFor(Ask::kGraphics, texts::kGraphicsPrompt);
-      return;
+      return &Board::AnswerLanguage;
     case Ask::kGraphics:
-      graphics_ = upper == "Y";
-      quick_ = TakeStackedFlag("Q");
-      skipNews_ = TakeStackedFlag("NS");
-      if (!quick_) Display(texts::kWelcomeFile, kWelcomeBytes);
-      AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
-      return;
+      return &Board::AnswerGraphics;
     case Ask::kFirstName:
-      if (upper.empty()) {
-        AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
-        return;
-      }
-      facts_.firstName = upper;
-      AskFor(Ask::kLastName, texts::kLastNamePrompt);
-      return;
+      return &Board::AnswerFirstName;
     case Ask::kLastName:
-      if (upper.empty()) {
-        AskFor(Ask::kLastName, texts::kLastNamePrompt);
-        return;
-      }
-      facts_.lastName = upper;
-      AskFor(Ask::kPassword,
-             graphics_ ? std::string(texts::kPasswordPrompt) + std::string(texts::kPasswordField)
-                       : std::string(texts::kPasswordPrompt));
-      return;
+      return &Board::AnswerLastName;
     case Ask::kPassword:
-      if (answer.empty()) {
-        AskFor(Ask::kPassword, texts::kPasswordPrompt);
-        return;
-      }
-      // The model cannot know the caller's password: it takes any.
-      facts_.password = answer;
-      facts_.loggedOn = true;
-      AfterPassword();
-      return;
+      return &Board::AnswerPassword;
     case Ask::kLogonPause:
-      MailQuestion();
-      return;
+      return &Board::AnswerLogonPause;
     case Ask::kMail:
-      if (upper.empty() || upper == "Y") {
-        facts_.mailScanned = true;
-        Emit("\r\n" + std::string(texts::kMailScanning) + "\r\n");
-        Emit(std::string(texts::kMailAborts) + "\r\n");
-        Display(texts::kConferenceTable, kConferenceBytes);
-        if (traits_.mailPause) {
-          AskFor(Ask::kMailPause, texts::kPressEnter);
-        } else {
-          CommandPrompt();
-        }
-      } else if (upper == "N") {
-        CommandPrompt();
-      } else {
-        AskFor(Ask::kMail, texts::kMailScanPrompt);
-      }
-      return;
+      return &Board::AnswerMail;
     case Ask::kMailPause:
-      CommandPrompt();
-      return;
+      return &Board::AnswerMailPause;
     case Ask::kCommand:
-      if (upper == "N") {
-        StartListing();
-      } else if (upper == "D") {
-        StartDownload(std::nullopt);
-      } else if (upper == "G") {
-        Goodbye();
-      } else if (upper == "BYE") {
-        Logoff();
-      } else {
-        CommandPrompt();
-      }
-      return;
+      return &Board::AnswerCommand;
     case Ask::kOwn:
-      if (++ownNext_ < traits_.ownPrompts.size()) {
-        AskFor(Ask::kOwn, traits_.ownPrompts[ownNext_]);
-      } else {
-        CommandPrompt();
-      }
-      return;
+      return &Board::AnswerOwn;
     case Ask::kDate:
-      if (!upper.empty() && !IsDate(upper)) {
-        AskFor(Ask::kDate, texts::kDatePrompt);
-      } else if (!directory_.empty()) {
-        ListPage();
-      } else {
-        AskDirectory();
-      }
-      return;
+      return &Board::AnswerDate;
     case Ask::kDirectory:
-      if (upper.empty()) {
-        CommandDone();
-      } else if (IsDirectory(upper)) {
-        directory_ = upper;
-        ListPage();
-      } else {
-        AskDirectory();
-      }
-      return;
+      return &Board::AnswerDirectory;
     case Ask::kMore:
-      if (upper == "N") {
-        CommandDone();
-      } else if (upper.empty() || upper == "Y" || upper == "NS") {
-        nonstop_ = nonstop_ || upper == "NS";
-        ListPage();
-      } else {
-        AskFor(Ask::kMore, texts::MorePrompt(MinutesLeft()));
-      }
-      return;
+      return &Board::AnswerMore;
     case Ask::kDownloadName:
-      if (upper.empty()) {
-        CommandDone();
-      } else {
-        StartDownload(upper);
-      }
-      return;
+      return &Board::AnswerDownloadName;
     case Ask::kProtocol:
-      if (upper.empty() || upper == "N") {
-        CommandDone();
-      } else if (upper.size() == 1 && ByLetter(upper[0]) != nullptr) {
-        letter_ = upper[0];
-        CheckRequest();
-      } else {
-        AskFor(Ask::kProtocol, texts::kProtocolPrompt);
-      }
-      return;
+      return &Board::AnswerProtocol;
     case Ask::kDownloadGo:
-      if (upper == "A") {
-        CommandDone();
-      } else if (upper.empty() || upper == "G") {
-        goodbyeAfter_ = goodbyeAfter_ || upper == "G";
-        StartSending();
-      } else {
-        AskFor(Ask::kDownloadGo, texts::kDownloadGoPrompt);
-      }
-      return;
+      return &Board::AnswerDownloadGo;
     case Ask::kDownloadPause:
-      CommandDone();
-      return;
+      return &Board::AnswerDownloadPause;
     case Ask::kLogoff:
-      if (upper.empty() || upper == "Y") {
-        Logoff();
-      } else {
-        CommandPrompt();
-      }
-      return;
+      return &Board::AnswerLogoff;
+  }
+  return nullptr;
+}
+
+// ---- the log-on ----
+
+void Board::AnswerLanguage(const Reply&) {
+  AskFor(Ask::kGraphics, texts::kGraphicsPrompt);
+}
+
+void Board::AnswerGraphics(const Reply& reply) {
+  graphics_ = reply.upper == "Y";
+  quick_ = TakeStackedFlag("Q");
+  skipNews_ = TakeStackedFlag("NS");
+  if (!quick_) Display(texts::kWelcomeFile, kWelcomeBytes);
+  AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
+}
+
+void Board::AnswerFirstName(const Reply& reply) {
+  if (reply.upper.empty()) {
+    AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
+    return;
+  }
+  facts_.firstName = reply.upper;
+  AskFor(Ask::kLastName, texts::kLastNamePrompt);
+}
+
+void Board::AnswerLastName(const Reply& reply) {
+  if (reply.upper.empty()) {
+    AskFor(Ask::kLastName, texts::kLastNamePrompt);
+    return;
+  }
+  facts_.lastName = reply.upper;
+  AskFor(Ask::kPassword,
+         graphics_ ? std::string(texts::kPasswordPrompt) + std::string(texts::kPasswordField)
+                   : std::string(texts::kPasswordPrompt));
+}
+
+void Board::AnswerPassword(const Reply& reply) {
+  if (reply.text.empty()) {
+    AskFor(Ask::kPassword, texts::kPasswordPrompt);
+    return;
+  }
+  // The model cannot know the caller's password: it takes any.
+  facts_.password = reply.text;
+  facts_.loggedOn = true;
+  AfterPassword();
+}
+
+void Board::AnswerLogonPause(const Reply&) {
+  MailQuestion();
+}
+
+void Board::AnswerMail(const Reply& reply) {
+  if (reply.upper == "N") {
+    CommandPrompt();
+    return;
+  }
+  if (!reply.upper.empty() && reply.upper != "Y") {
+    AskFor(Ask::kMail, texts::kMailScanPrompt);
+    return;
+  }
+  facts_.mailScanned = true;
+  Emit("\r\n" + std::string(texts::kMailScanning) + "\r\n");
+  Emit(std::string(texts::kMailAborts) + "\r\n");
+  Display(texts::kConferenceTable, kConferenceBytes);
+  if (traits_.mailPause) {
+    AskFor(Ask::kMailPause, texts::kPressEnter);
+  } else {
+    CommandPrompt();
+  }
+}
+
+void Board::AnswerMailPause(const Reply&) {
+  CommandPrompt();
+}
+
+// ---- the commands ----
+
+void Board::AnswerCommand(const Reply& reply) {
+  if (reply.upper == "N") {
+    StartListing();
+  } else if (reply.upper == "D") {
+    StartDownload(std::nullopt);
+  } else if (reply.upper == "G") {
+    Goodbye();
+  } else if (reply.upper == "BYE") {
+    Logoff();
+  } else {
+    CommandPrompt();
+  }
+}
+
+void Board::AnswerOwn(const Reply&) {
+  if (++ownNext_ < traits_.ownPrompts.size()) {
+    AskFor(Ask::kOwn, traits_.ownPrompts[ownNext_]);
+  } else {
+    CommandPrompt();
+  }
+}
+
+void Board::AnswerDate(const Reply& reply) {
+  if (!reply.upper.empty() && !IsDate(reply.upper)) {
+    AskFor(Ask::kDate, texts::kDatePrompt);
+  } else if (!directory_.empty()) {
+    ListPage();
+  } else {
+    AskDirectory();
+  }
+}
+
+void Board::AnswerDirectory(const Reply& reply) {
+  if (reply.upper.empty()) {
+    CommandDone();
+  } else if (IsDirectory(reply.upper)) {
+    directory_ = reply.upper;
+    ListPage();
+  } else {
+    AskDirectory();
+  }
+}
+
+void Board::AnswerMore(const Reply& reply) {
+  if (reply.upper == "N") {
+    CommandDone();
+  } else if (reply.upper.empty() || reply.upper == "Y" || reply.upper == "NS") {
+    nonstop_ = nonstop_ || reply.upper == "NS";
+    ListPage();
+  } else {
+    AskFor(Ask::kMore, texts::MorePrompt(MinutesLeft()));
+  }
+}
+
+void Board::AnswerDownloadName(const Reply& reply) {
+  if (reply.upper.empty()) {
+    CommandDone();
+  } else {
+    StartDownload(reply.upper);
+  }
+}
+
+void Board::AnswerProtocol(const Reply& reply) {
+  if (reply.upper.empty() || reply.upper == "N") {
+    CommandDone();
+  } else if (reply.upper.size() == 1 && ByLetter(reply.upper[0]) != nullptr) {
+    letter_ = reply.upper[0];
+    CheckRequest();
+  } else {
+    AskFor(Ask::kProtocol, texts::kProtocolPrompt);
+  }
+}
+
+void Board::AnswerDownloadGo(const Reply& reply) {
+  if (reply.upper == "A") {
+    CommandDone();
+  } else if (reply.upper.empty() || reply.upper == "G") {
+    goodbyeAfter_ = goodbyeAfter_ || reply.upper == "G";
+    StartSending();
+  } else {
+    AskFor(Ask::kDownloadGo, texts::kDownloadGoPrompt);
+  }
+}
+
+void Board::AnswerDownloadPause(const Reply&) {
+  CommandDone();
+}
+
+void Board::AnswerLogoff(const Reply& reply) {
+  if (reply.upper.empty() || reply.upper == "Y") {
+    Logoff();
+  } else {
+    CommandPrompt();
   }
 }
 
@@ -521,7 +584,7 @@ int Board::MinutesUsed() const {
   return static_cast<int>((now_ - connectedAt_) / std::chrono::minutes(1)) + 1;
 }
 int Board::MinutesLeft() const {
-  return std::max(0, 60 - MinutesUsed());
+  return std::max(0, kSessionMinutes - MinutesUsed());
 }
 
 void Board::CommandPrompt() {
@@ -622,7 +685,8 @@ void Board::StartSending() {
   sending_.until = outputFree_ + kSenderWaits;
 }
 
-void Board::EndTransfer(bool whole) {
+void Board::EndTransfer(Sent sent) {
+  const bool whole = sent == Sent::kWhole;
   if (!downloads_.empty()) downloads_.pop_front();
   if (whole) Emit("\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
   if (whole && !downloads_.empty()) {

@@ -21,8 +21,10 @@ constexpr Micros CharTime(long count) {
 
 class Board : public Line {
  public:
-  // Without `connected` the call starts when the script dials.
-  Board(Traits traits, bool connected);
+  // Whether the line is up before the script runs: a script that never
+  // dials was started by hand on a call already made.
+  enum class Call { kStartsAtDial, kAlreadyUp };
+  Board(Traits traits, Call call);
 
   // What the caller got done, as the board saw it.
   struct Facts {
@@ -46,6 +48,7 @@ class Board : public Line {
   static constexpr Micros kSenderWaits = std::chrono::seconds(90);
   static constexpr Micros kReceiverWaits = std::chrono::seconds(60);
   static constexpr int kPageFiles = 20;
+  static constexpr int kSessionMinutes = 60;  // a caller's time on the board a day
 
   // Line
   Micros Now() const override { return now_; }
@@ -68,7 +71,7 @@ class Board : public Line {
   };
   std::optional<SendRequest> FileOffered() const;
   // The real sender has ended: the board goes on as after its own transfer.
-  void Sent(bool whole);
+  void Delivered(bool whole);
   // The password prompt, whose answer echoes as dots.
   bool AskingSecret() const;
   // When the board next moves by itself (a time-out, a hang-up).
@@ -100,6 +103,14 @@ class Board : public Line {
     std::string text;
     Micros at;
   };
+  // One typed line as the prompt's handler reads it.
+  struct Reply {
+    std::string text;   // as typed, the first answer of the line
+    std::string upper;  // as the board compares it
+  };
+  using Handler = void (Board::*)(const Reply&);
+  static Handler HandlerFor(Ask kind);
+
   struct Sending {
     bool active = false;
     std::string file;
@@ -124,6 +135,26 @@ class Board : public Line {
   void AskFor(Ask kind, std::string_view prompt);
   void TakeLine(const TypedLine& line);
   void Answer(Ask kind, const std::string& answer);
+
+  // One handler a prompt: what the board does with the answer it took.
+  void AnswerLanguage(const Reply& reply);
+  void AnswerGraphics(const Reply& reply);
+  void AnswerFirstName(const Reply& reply);
+  void AnswerLastName(const Reply& reply);
+  void AnswerPassword(const Reply& reply);
+  void AnswerLogonPause(const Reply& reply);
+  void AnswerMail(const Reply& reply);
+  void AnswerMailPause(const Reply& reply);
+  void AnswerCommand(const Reply& reply);
+  void AnswerOwn(const Reply& reply);
+  void AnswerDate(const Reply& reply);
+  void AnswerDirectory(const Reply& reply);
+  void AnswerMore(const Reply& reply);
+  void AnswerDownloadName(const Reply& reply);
+  void AnswerProtocol(const Reply& reply);
+  void AnswerDownloadGo(const Reply& reply);
+  void AnswerDownloadPause(const Reply& reply);
+  void AnswerLogoff(const Reply& reply);
   std::optional<std::string> Stacked();
   bool TakeStackedFlag(std::string_view flag);
 
@@ -138,7 +169,9 @@ class Board : public Line {
   void StartDownload(std::optional<std::string> firstName);
   void CheckRequest();
   void StartSending();
-  void EndTransfer(bool whole);
+  enum class Sent { kWhole, kNothing };
+  void EndTransfer(Sent sent);
+  void HangUpNow(std::string_view note);
   void Goodbye();
   void Logoff();
   int MinutesUsed() const;

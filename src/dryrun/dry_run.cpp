@@ -89,87 +89,115 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+void WarnInnerQuote(const Statement& st, Role role, std::vector<Warning>& warnings) {
+  if (!st.HasInnerQuote()) return;
+  warnings.push_back({st.line, role == Role::kPassword
+                                   ? "a double quote inside the password ends the text early"
+                                   : "a double quote inside the text ends it early: only " +
+                                         Quote(st.Typed()) + " counts"});
+}
+
+// A bar in a dialling entry or a file name is no Enter but a wrong name.
+void WarnBarInName(const Statement& st, std::vector<Warning>& warnings) {
+  if (st.form == Form::kDial && In("|", st.text)) {
+    warnings.push_back({st.line, "a \"|\" inside the dialling entry"});
+  }
+  if (st.form == Form::kDownload && In("|", st.text)) {
+    warnings.push_back({st.line, "a \"|\" inside the file name"});
+  }
+}
+
+// A name, password or download command: a bar inside it, or a text longer
+// than the board's field.
+void WarnTypedAnswer(const Statement& st, Role role, std::vector<Warning>& warnings) {
+  const std::string_view typed = BeforeEnter(st.Typed());
+  const Field field = FieldOf(role);
+  if (In("|", typed)) {
+    warnings.push_back({st.line, "a \"|\" inside the " + std::string(field.what) +
+                                     " sends Enter in the middle of it"});
+  }
+  // A command's field is each file name's, not the whole line's.
+  if (role == Role::kCommand) {
+    std::vector<std::string> tokens = Tokens(typed);
+    for (size_t t = 1; t < tokens.size(); ++t) {
+      if (tokens[t].size() > field.length) {
+        warnings.push_back({st.line, "the file name " + tokens[t] + " is longer than the " +
+                                         std::to_string(field.length) +
+                                         " characters the board's field takes"});
+      }
+    }
+  } else if (typed.size() > field.length) {
+    warnings.push_back(
+        {st.line, "the " + std::string(field.what) + " is " + std::to_string(typed.size()) +
+                      " characters; the board's field takes " + std::to_string(field.length)});
+  }
+}
+
+// Each wait text once, with the lines that wait for it, in order of first use.
+struct WaitUse {
+  std::string text;
+  std::vector<int> lines;
+};
+std::vector<WaitUse> WaitUses(const Script& script) {
+  std::vector<WaitUse> uses;
+  for (const Statement& st : script.statements) {
+    if (st.form != Form::kWait || st.Typed().empty()) continue;
+    std::string text(st.Typed());
+    auto known = std::find_if(uses.begin(), uses.end(),
+                              [&](const WaitUse& use) { return use.text == text; });
+    if (known == uses.end()) {
+      uses.push_back({text, {st.line}});
+    } else {
+      known->lines.push_back(st.line);
+    }
+  }
+  return uses;
+}
+
+// Where a wait text matches besides the prompt it is meant for; empty when
+// nowhere.
+std::string ElsewhereMatches(const std::string& text) {
+  // The prompt a wait is meant for is one of those that hold its text, so
+  // prompts count only when there are several of them.
+  std::vector<std::string> prompts;
+  for (const std::string& prompt : PromptsHolding(text)) prompts.push_back(Quote(Trimmed(prompt)));
+  if (prompts.size() < 2) prompts.clear();
+  std::vector<std::string> words;
+  for (std::string_view word : texts::kCommonWords) {
+    if (In(text, word)) words.push_back(Quote(word));
+  }
+  if (prompts.empty() && words.empty()) return "";
+  if (prompts.empty()) return " also matches inside " + Joined(words);
+  std::string where = " matches inside more than one of the board's prompts: " + Joined(prompts);
+  if (!words.empty()) where += "; and inside " + Joined(words);
+  return where;
+}
+
+void WarnWaitTexts(const Script& script, std::vector<Warning>& warnings) {
+  for (const WaitUse& use : WaitUses(script)) {
+    const std::string where = ElsewhereMatches(use.text);
+    if (where.empty()) continue;
+    std::string also;
+    for (size_t i = 1; i < use.lines.size(); ++i) {
+      also += (also.empty() ? " (also line " : ", ") + std::to_string(use.lines[i]);
+    }
+    if (!also.empty()) also += ")";
+    warnings.push_back({use.lines.front(), "the wait text " + Quote(use.text) + also + where});
+  }
+}
+
 }  // namespace
 
 std::vector<Warning> ScriptWarnings(const Script& script) {
   std::vector<Warning> warnings = script.warnings;
   const std::vector<Role> roles = SendRoles(script);
-  // Lines of each wait text that also matches elsewhere, in order of first use.
-  std::vector<std::pair<std::string, std::vector<int>>> waits;
   for (size_t i = 0; i < script.statements.size(); ++i) {
     const Statement& st = script.statements[i];
-    const bool secret = roles[i] == Role::kPassword;
-    if (st.HasInnerQuote()) {
-      warnings.push_back({st.line, secret ? "a double quote inside the password ends the text early"
-                                          : "a double quote inside the text ends it early: only " +
-                                                Quote(st.Typed()) + " counts"});
-    }
-    if (st.form == Form::kDial && In("|", st.text)) {
-      warnings.push_back({st.line, "a \"|\" inside the dialling entry"});
-    }
-    if (st.form == Form::kDownload && In("|", st.text)) {
-      warnings.push_back({st.line, "a \"|\" inside the file name"});
-    }
-    if (st.form == Form::kSend && roles[i] != Role::kOther) {
-      const std::string_view typed = BeforeEnter(st.Typed());
-      const Field field = FieldOf(roles[i]);
-      if (In("|", typed)) {
-        warnings.push_back({st.line, "a \"|\" inside the " + std::string(field.what) +
-                                         " sends Enter in the middle of it"});
-      }
-      // A command's field is each file name's, not the whole line's.
-      if (roles[i] == Role::kCommand) {
-        std::vector<std::string> tokens = Tokens(typed);
-        for (size_t t = 1; t < tokens.size(); ++t) {
-          if (tokens[t].size() > field.length) {
-            warnings.push_back({st.line, "the file name " + tokens[t] + " is longer than the " +
-                                             std::to_string(field.length) +
-                                             " characters the board's field takes"});
-          }
-        }
-      } else if (typed.size() > field.length) {
-        warnings.push_back(
-            {st.line, "the " + std::string(field.what) + " is " + std::to_string(typed.size()) +
-                          " characters; the board's field takes " + std::to_string(field.length)});
-      }
-    }
-    if (st.form == Form::kWait && !st.Typed().empty()) {
-      std::string text(st.Typed());
-      auto known = std::find_if(waits.begin(), waits.end(),
-                                [&](const auto& wait) { return wait.first == text; });
-      if (known == waits.end()) {
-        waits.push_back({text, {st.line}});
-      } else {
-        known->second.push_back(st.line);
-      }
-    }
+    WarnInnerQuote(st, roles[i], warnings);
+    WarnBarInName(st, warnings);
+    if (st.form == Form::kSend && roles[i] != Role::kOther) WarnTypedAnswer(st, roles[i], warnings);
   }
-  for (const auto& [text, lineNumbers] : waits) {
-    // The prompt a wait is meant for is one of those that hold its text, so
-    // prompts count only when there are several of them.
-    std::vector<std::string> prompts;
-    for (const std::string& prompt : PromptsHolding(text))
-      prompts.push_back(Quote(Trimmed(prompt)));
-    if (prompts.size() < 2) prompts.clear();
-    std::vector<std::string> words;
-    for (std::string_view word : texts::kCommonWords) {
-      if (In(text, word)) words.push_back(Quote(word));
-    }
-    if (prompts.empty() && words.empty()) continue;
-    std::string also;
-    for (size_t i = 1; i < lineNumbers.size(); ++i) {
-      also += (also.empty() ? " (also line " : ", ") + std::to_string(lineNumbers[i]);
-    }
-    if (!also.empty()) also += ")";
-    std::string where;
-    if (!prompts.empty()) {
-      where = " matches inside more than one of the board's prompts: " + Joined(prompts);
-      if (!words.empty()) where += "; and inside " + Joined(words);
-    } else {
-      where = " also matches inside " + Joined(words);
-    }
-    warnings.push_back({lineNumbers.front(), "the wait text " + Quote(text) + also + where});
-  }
+  WarnWaitTexts(script, warnings);
   std::stable_sort(warnings.begin(), warnings.end(),
                    [](const Warning& a, const Warning& b) { return a.line < b.line; });
   return warnings;
@@ -181,7 +209,7 @@ Report DryRunScript(const Script& script, const Traits& traits) {
   report.traits = traits;
   const bool dials = std::any_of(script.statements.begin(), script.statements.end(),
                                  [](const Statement& st) { return st.form == Form::kDial; });
-  Board board(traits, !dials);
+  Board board(traits, dials ? Board::Call::kStartsAtDial : Board::Call::kAlreadyUp);
   PlayResult play = Play(script, board, report.events);
   const Board::Facts& facts = board.facts();
 
@@ -193,7 +221,7 @@ Report DryRunScript(const Script& script, const Traits& traits) {
     if (roles[i] == Role::kPassword) secretLines.insert(script.statements[i].line);
   }
   for (Event& event : report.events) {
-    if (event.kind != Event::kSend) continue;
+    if (event.kind != Event::kSend && event.kind != Event::kEcho) continue;
     if (secretLines.count(event.line) != 0) {
       event.masked = Mask(event.text);
     } else if (!facts.password.empty() && In(facts.password, event.text)) {

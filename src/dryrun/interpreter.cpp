@@ -10,6 +10,25 @@ using lines::Form;
 
 // What a wait can still match: the newest bytes since the previous match.
 constexpr size_t kSeenKept = 4096;
+// The longest run of events that folds when it comes round again: a wait,
+// what the board shows meanwhile, the time-out and its jump.
+constexpr size_t kLongestCycle = 8;
+
+// The same event, whenever it happened and however often.
+bool SameAct(const Event& a, const Event& b) {
+  return a.kind == b.kind && a.line == b.line && a.text == b.text && a.cycle == b.cycle &&
+         a.matchedOn == b.matchedOn;
+}
+bool SameEvent(const Event& a, const Event& b) {
+  return SameAct(a, b) && a.times == b.times;
+}
+
+bool SameRun(const std::vector<Event>& events, size_t a, size_t b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (!SameEvent(events[a + i], events[b + i])) return false;
+  }
+  return true;
+}
 
 long Seconds(Micros span) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
@@ -18,18 +37,26 @@ long Seconds(Micros span) {
 class Interpreter {
  public:
   Interpreter(const Script& script, Line& line, std::vector<Event>& events)
-      : script_(script), line_(line), events_(events) {}
+      : script_(script), line_(line), events_(events), firstEvent_(events.size()) {}
 
   PlayResult Run() {
     size_t pc = 0;
     long steps = 0;
     while (pc < script_.statements.size()) {
+      // A limit ends a call that went wrong before as its last part; a
+      // loop is named by the jump that makes it.
       if (++steps > kMaxStatements) {
-        Fail(script_.statements[pc].line, "ran " + std::to_string(kMaxStatements) +
-                                              " statements without ending: the script loops");
+        const int line = lastJumpLine_ != 0 ? lastJumpLine_ : script_.statements[pc].line;
+        if (result_.failure) {
+          result_.failure->end = "line " + std::to_string(line) + " jumped back again and again, " +
+                                 "until " + std::to_string(kMaxStatements) + " statements had run";
+        }
+        Fail(line, "ran " + std::to_string(kMaxStatements) +
+                       " statements without ending: the script loops");
         break;
       }
       if (line_.Now() >= kMaxCall) {
+        if (result_.failure) result_.failure->end = "the script was still running after two hours";
         Fail(script_.statements[pc].line, "was still running after two hours");
         break;
       }
@@ -40,6 +67,7 @@ class Interpreter {
     }
     Drain(line_.Now());
     result_.length = line_.Now();
+    FoldRepeats(events_, firstEvent_);
     // A wait that ran out is where the script stops; a download that got
     // nothing counts only when no wait ran out.
     if (!result_.failure) result_.failure = std::move(downloadFailure_);
@@ -87,6 +115,7 @@ class Interpreter {
           return here + 1;
         }
         Log(Event::kOnline, st.line, "on line: jumps to " + st.label + ":");
+        lastJumpLine_ = st.line;
         return *script_.Target(st.label);
       case Form::kWait:
         return Wait(st) ? here + 1 : Jump(st);
@@ -120,7 +149,8 @@ class Interpreter {
     for (;;) {
       size_t found = seen_.find(text, from);
       if (found != std::string::npos) {
-        seen_.erase(0, found + text.size());
+        MatchedAt(found, text.size());
+        Forget(found + text.size());
         Log(Event::kMatched, st.line, Quote(text));
         return true;
       }
@@ -130,12 +160,11 @@ class Interpreter {
       std::optional<Arrival> arrival = line_.Receive(dead && !timeout_ ? line_.Now() : deadline);
       if (!arrival && dead && timeout_) arrival = line_.Receive(deadline);
       if (!arrival) break;
-      Show(*arrival, Event::kBoard);
       from = seen_.size() >= text.size() ? seen_.size() - text.size() + 1 : 0;
-      seen_ += arrival->text;
+      Take(*arrival);
       if (seen_.size() > kSeenKept + text.size()) {
         const size_t cut = seen_.size() - kSeenKept - text.size();
-        seen_.erase(0, cut);
+        Forget(cut);
         from = from > cut ? from - cut : 0;
       }
     }
@@ -147,15 +176,32 @@ class Interpreter {
            line_.Asking());
       return false;
     }
-    Fail(st.line,
-         "waited " + std::to_string(waited) + " s for " + Quote(text) + " while " + line_.Asking(),
-         line_.Asking());
+    const std::string why =
+        "waited " + std::to_string(waited) + " s for " + Quote(text) + " while " + line_.Asking();
+    if (result_.failure) {
+      // The first time-out is where the call went wrong; the last one is
+      // what the board was doing when it ended.
+      Failure& failure = *result_.failure;
+      ++failure.laterTimeouts;
+      failure.lastTimeoutLine = st.line;
+      failure.lastTimeoutAt = line_.Now();
+      failure.lastTimeoutWhy = why;
+      return false;
+    }
+    Fail(st.line, why, line_.Asking());
     return false;
   }
 
   std::optional<size_t> Jump(const Statement& st) {
-    if (!timeout_ || line_.Now() >= kMaxCall) return std::nullopt;
+    if (!timeout_) return std::nullopt;
+    if (line_.Now() >= kMaxCall) {
+      if (result_.failure && result_.failure->laterTimeouts > 0) {
+        result_.failure->end = "the script was still running after two hours";
+      }
+      return std::nullopt;
+    }
     Log(Event::kJump, st.line, timeoutLabel_ + ":");
+    lastJumpLine_ = st.line;
     if (result_.failure && result_.failure->jumpedTo.empty()) {
       result_.failure->jumpedTo = timeoutLabel_;
     }
@@ -196,22 +242,47 @@ class Interpreter {
       result_.missed.push_back(missed);
     }
     if (!downloadFailure_) {
-      downloadFailure_ = Failure{st.line, "received nothing: " + transfer.why, line_.Asking(), ""};
+      downloadFailure_ = MakeFailure(st.line, "received nothing: " + transfer.why, line_.Asking());
     }
   }
 
   // What arrived by `until`, into the waits' view and the transcript.
   void Drain(Micros until) {
     while (std::optional<Arrival> arrival = line_.Receive(until)) {
-      Show(*arrival, Event::kBoard);
-      seen_ += arrival->text;
-      if (seen_.size() > kSeenKept) seen_.erase(0, seen_.size() - kSeenKept);
+      Take(*arrival);
+      if (seen_.size() > kSeenKept) Forget(seen_.size() - kSeenKept);
+    }
+  }
+
+  // An arrival into the transcript and into what the waits see; an echo's
+  // bytes are remembered, so that a wait that matches on them shows it.
+  void Take(const Arrival& arrival) {
+    Show(arrival, Event::kBoard);
+    if (arrival.kind == Arrival::kEcho && !arrival.text.empty()) {
+      const size_t start = seenBase_ + seen_.size();
+      echoes_.push_back({start, start + arrival.text.size(), events_.size() - 1});
+    }
+    seen_ += arrival.text;
+  }
+
+  // The waits are done with the first `count` bytes seen.
+  void Forget(size_t count) {
+    seen_.erase(0, count);
+    seenBase_ += count;
+    std::erase_if(echoes_, [&](const EchoSpan& echo) { return echo.end <= seenBase_; });
+  }
+
+  void MatchedAt(size_t found, size_t length) {
+    const size_t start = seenBase_ + found;
+    for (const EchoSpan& echo : echoes_) {
+      if (echo.start < start + length && start < echo.end) events_[echo.event].matchedOn = true;
     }
   }
 
   void Show(const Arrival& arrival, Event::Kind textKind) {
     switch (arrival.kind) {
       case Arrival::kEcho:
+        if (textKind == Event::kBoard) Log(Event::kEcho, 0, arrival.shown, arrival.at);
         return;
       case Arrival::kText:
         Log(textKind, 0, arrival.shown, arrival.at);
@@ -227,24 +298,99 @@ class Interpreter {
   }
 
   void Fail(int line, const std::string& why, const std::string& asking = "") {
-    if (!result_.failure) result_.failure = Failure{line, why, asking, ""};
+    if (!result_.failure) result_.failure = MakeFailure(line, why, asking);
+  }
+
+  Failure MakeFailure(int line, const std::string& why, const std::string& asking) const {
+    Failure failure;
+    failure.line = line;
+    failure.why = why;
+    failure.asking = asking;
+    failure.at = line_.Now();
+    return failure;
   }
 
   void Log(Event::Kind kind, int line, std::string text, std::optional<Micros> at = {}) {
-    events_.push_back(Event{kind, at.value_or(line_.Now()), line, std::move(text), ""});
+    Event event;
+    event.kind = kind;
+    event.at = at.value_or(line_.Now());
+    event.lastAt = event.at;
+    event.line = line;
+    event.text = std::move(text);
+    events_.push_back(std::move(event));
   }
+
+  // Where an echo's bytes stand in all that was seen, and its event.
+  struct EchoSpan {
+    size_t start;
+    size_t end;
+    size_t event;
+  };
 
   const Script& script_;
   Line& line_;
   std::vector<Event>& events_;
+  size_t firstEvent_;  // the first of this call's events
   std::optional<Micros> timeout_;
   std::string timeoutLabel_;
   std::string seen_;
+  size_t seenBase_ = 0;  // how many bytes seen before the first of `seen_`
+  std::vector<EchoSpan> echoes_;
+  int lastJumpLine_ = 0;
   PlayResult result_;
   std::optional<Failure> downloadFailure_;
 };
 
 }  // namespace
+
+void FoldRepeats(std::vector<Event>& events, size_t from) {
+  // The same event again and again: the first, counted.
+  std::vector<Event> singles(events.begin(), events.begin() + static_cast<long>(from));
+  for (size_t i = from; i < events.size(); ++i) {
+    Event& event = events[i];
+    if (singles.size() > from && SameAct(singles.back(), event)) {
+      singles.back().times += event.times;
+      singles.back().lastAt = event.lastAt;
+      continue;
+    }
+    singles.push_back(std::move(event));
+  }
+  // A run of events that comes round again: once, then a note of how
+  // often. Where runs of several lengths repeat, the one that covers most.
+  std::vector<Event> folded(singles.begin(), singles.begin() + static_cast<long>(from));
+  size_t at = from;
+  while (at < singles.size()) {
+    size_t bestLength = 0;
+    size_t bestCopies = 0;
+    for (size_t length = 2; length <= kLongestCycle && at + 2 * length <= singles.size();
+         ++length) {
+      size_t copies = 0;
+      while (at + (copies + 2) * length <= singles.size() &&
+             SameRun(singles, at, at + (copies + 1) * length, length)) {
+        ++copies;
+      }
+      if (copies > 0 && (copies + 1) * length > (bestCopies + 1) * bestLength) {
+        bestLength = length;
+        bestCopies = copies;
+      }
+    }
+    if (bestLength == 0) {
+      folded.push_back(std::move(singles[at++]));
+      continue;
+    }
+    for (size_t i = 0; i < bestLength; ++i) folded.push_back(singles[at + i]);
+    Event repeat;
+    repeat.kind = Event::kRepeat;
+    repeat.at = singles[at + bestLength].at;
+    repeat.lastAt = singles[at + (bestCopies + 1) * bestLength - 1].lastAt;
+    repeat.line = singles[at + bestLength].line;
+    repeat.times = static_cast<long>(bestCopies);
+    repeat.cycle = static_cast<int>(bestLength);
+    folded.push_back(std::move(repeat));
+    at += (bestCopies + 1) * bestLength;
+  }
+  events = std::move(folded);
+}
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events) {
   return Interpreter(script, line, events).Run();

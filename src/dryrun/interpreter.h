@@ -28,4 +28,9 @@ inline constexpr Micros kMaxCall = std::chrono::hours(2);
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);
 
+// Folds the events from `from` on: the same event in a row becomes its
+// first with a count; a run of up to eight events that comes round again
+// (a loop) is kept once and followed by a kRepeat that says how often.
+void FoldRepeats(std::vector<Event>& events, size_t from = 0);
+
 }  // namespace lw::dryrun

@@ -34,11 +34,21 @@ struct Event {
     kNotReceived,
     kHangUp,
     kStop,
+    kEcho,    // the board's echo of a typed line
+    kRepeat,  // the `cycle` events before it, come round again `times` times more
   } kind;
   Micros at{0};
   int line = 0;  // the script's line; 0 for the board
   std::string text;
   std::string masked;  // the text with the password hidden; empty when nothing is hidden
+  // A run of the same event is kept as its first, which happened `times`
+  // times, the last at `lastAt`.
+  long times = 1;
+  Micros lastAt{0};
+  int cycle = 0;
+  // An echo is shown only where a wait matched on it: elsewhere it only
+  // repeats the send before it.
+  bool matchedOn = false;
 };
 
 // Where the call went wrong first.
@@ -47,6 +57,14 @@ struct Failure {
   std::string why;       // "waited 180 s for \"tinue\" while the board was asking ..."
   std::string asking;    // what the board was asking, for the table
   std::string jumpedTo;  // the label the time-out jumped to, if any
+  Micros at{0};          // when
+  // What followed it, told in order after it: the later time-outs, the last
+  // in full, and the limit that ended a call that went on.
+  long laterTimeouts = 0;
+  int lastTimeoutLine = 0;
+  Micros lastTimeoutAt{0};
+  std::string lastTimeoutWhy;
+  std::string end;  // "the script was still running after two hours"
 };
 
 struct Verdict {
@@ -78,6 +96,13 @@ void PrintBoardTable(std::ostream& out, const std::string& file,
                      const std::vector<Warning>& warnings, const std::vector<Report>& runs);
 // "07:12"
 std::string CallTime(Micros at);
+// Bytes from the board or the script as text anyone's terminal shows as it
+// stands: code page 437 characters as their Unicode (UTF-8), the controls a
+// terminal would act on and whole escape sequences in a visible notation
+// ("<ESC[13D>", "<BEL>"), and line ends as " / ".
+std::string Visible(std::string_view bytes);
+// "4,990"
+std::string Count(long number);
 // How the report quotes a text: in double quotes, as the script writes it.
 std::string Quote(std::string_view text);
 // "a, b, c"

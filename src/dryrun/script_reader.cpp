@@ -1,11 +1,9 @@
 #include "dryrun/script_reader.h"
 
-#include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <algorithm>
 
 #include "dryrun/tokens.h"
+#include "platform/os/small_file.h"
 
 namespace lw::dryrun {
 
@@ -162,6 +160,35 @@ class LineParser {
   int number_;
 };
 
+std::string WhyNotRead(const SmallFile& file) {
+  switch (file.outcome) {
+    case SmallFile::kRead:
+      break;
+    case SmallFile::kMissing:
+      return "no such file";
+    case SmallFile::kDanglingLink:
+      return "a symbolic link to a file that does not exist";
+    case SmallFile::kLinkLoop:
+      return "symbolic links that lead round in a loop";
+    case SmallFile::kNotADirectory:
+      return "a part of the path is a file, not a directory";
+    case SmallFile::kDirectory:
+      return "a directory, not a script file";
+    case SmallFile::kFifo:
+      return "a FIFO (named pipe), not a script file; a script from a pipe is read with -";
+    case SmallFile::kDevice:
+      return "a device, not a script file";
+    case SmallFile::kSocket:
+      return "a socket, not a script file";
+    case SmallFile::kTooLarge:
+      return "larger than 1 MiB: not a script";
+    case SmallFile::kFailed:
+      return file.cause.empty() ? "not a plain file, not a script file"
+                                : "cannot be read: " + file.cause;
+  }
+  return "cannot be read";
+}
+
 }  // namespace
 
 std::optional<size_t> Script::Target(std::string_view label) const {
@@ -200,6 +227,12 @@ ReadResult ParseScript(std::string_view bytes, std::string_view name) {
       result.error = file + ":" + std::to_string(number) + ": a NUL byte: not a text file";
       return result;
     }
+    // A CR left inside a line is a line end of its own: the file's lines end
+    // in CR alone, which no line form allows.
+    if (line.find('\r') != std::string_view::npos) {
+      result.error = file + ":" + std::to_string(number) + ": the line ends in CR alone, not CR LF";
+      return result;
+    }
     std::string error;
     std::optional<Statement> statement = LineParser(file, number).Parse(line, error);
     if (!statement) {
@@ -212,6 +245,12 @@ ReadResult ParseScript(std::string_view bytes, std::string_view name) {
     std::string text = "the line ends in LF alone, not CR LF";
     if (lfAlone > 1) text += " (and " + std::to_string(lfAlone - 1) + " more lines)";
     script.warnings.insert(script.warnings.begin(), {firstLfAlone, text});
+  }
+  if (std::all_of(script.statements.begin(), script.statements.end(), [](const Statement& st) {
+        return st.form == Form::kNote || st.form == Form::kSpacer;
+      })) {
+    result.error = file + ": no statements: not a script";
+    return result;
   }
   for (size_t i = 0; i < script.statements.size(); ++i) {
     const Statement& st = script.statements[i];
@@ -236,40 +275,15 @@ ReadResult ParseScript(std::string_view bytes, std::string_view name) {
 }
 
 ReadResult ReadScriptFile(const std::filesystem::path& path) {
-  ReadResult result;
   const std::string name = path.string();
-  std::error_code status;
-  if (std::filesystem::is_directory(path, status)) {
-    result.error = name + ": a directory, not a script file";
-    return result;
-  }
-  if (!std::filesystem::exists(path, status)) {
-    result.error = name + ": no such file";
-    return result;
-  }
-  std::uintmax_t size = std::filesystem::file_size(path, status);
-  if (!status && size > kMaxScriptBytes) {
-    result.error = name + ": larger than 1 MiB: not a script";
-    return result;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    result.error = name + ": cannot be read";
-    return result;
-  }
-  // One byte past the limit is enough to know it is too long, even where the
-  // size was not known beforehand (a pipe, a device).
-  std::string bytes;
-  char buffer[65536];
-  while (in && bytes.size() <= kMaxScriptBytes) {
-    in.read(buffer, sizeof buffer);
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    result.error = name + ": cannot be read";
-    return result;
-  }
-  return ParseScript(bytes, name);
+  const bool standardInput = name == "-";
+  const std::string shown = standardInput ? std::string(kStandardInputName) : name;
+  SmallFile file =
+      standardInput ? ReadStandardInput(kMaxScriptBytes) : ReadSmallFile(name, kMaxScriptBytes);
+  if (file.outcome == SmallFile::kRead) return ParseScript(file.bytes, shown);
+  ReadResult result;
+  result.error = shown + ": " + WhyNotRead(file);
+  return result;
 }
 
 }  // namespace lw::dryrun

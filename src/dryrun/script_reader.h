@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,8 +50,12 @@ struct ReadResult {
 };
 
 inline constexpr std::uintmax_t kMaxScriptBytes = 1024 * 1024;
+// How messages name the script read from standard input, given as "-".
+inline constexpr std::string_view kStandardInputName = "(standard input)";
 
 ReadResult ParseScript(std::string_view bytes, std::string_view name);
+// Only a plain file is read (or standard input, for "-"): anything else at
+// the name is refused at once with what it is.
 ReadResult ReadScriptFile(const std::filesystem::path& path);
 
 }  // namespace lw::dryrun

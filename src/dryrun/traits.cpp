@@ -11,6 +11,18 @@ namespace {
 
 using lines::Form;
 
+// The model's texts that carry a count are quoted with a typical one: early
+// in the call, a minute or two into the session.
+constexpr int kTypicalCommandMinutesLeft = 58;
+constexpr int kTypicalMoreMinutesLeft = 57;
+constexpr int kTypicalMinutesUsed = 3;
+// A multilingual board, as a script that waits for the language prompt meets
+// it and as --all-boards plays it: any number from two on would do.
+constexpr int kSeveralLanguages = 3;
+// A listing that a script answering More? expects: past one page, so that
+// its answers are asked for.
+constexpr int kListingPastOnePage = 40;
+
 // Every prompt and text of the model that a wait could meet. Texts that
 // carry a number or a name take a typical one.
 std::vector<std::string> ModelTexts() {
@@ -26,10 +38,10 @@ std::vector<std::string> ModelTexts() {
       std::string(texts::kMailScanPrompt),
       std::string(texts::kMailScanning),
       std::string(texts::kMailAborts),
-      texts::CommandPrompt(58),
+      texts::CommandPrompt(kTypicalCommandMinutesLeft),
       std::string(texts::kDatePrompt),
       std::string(texts::kDirectoryPrompt),
-      texts::MorePrompt(57),
+      texts::MorePrompt(kTypicalMoreMinutesLeft),
       std::string(texts::kDownloadNamePrompt),
       texts::Checking("JOHN"),
       std::string(texts::kProtocolPrompt),
@@ -37,7 +49,7 @@ std::vector<std::string> ModelTexts() {
       std::string(texts::kSending),
       texts::TransferSuccessful("JOHN"),
       std::string(texts::kLogoffPrompt),
-      texts::MinutesUsed(3),
+      texts::MinutesUsed(kTypicalMinutesUsed),
       texts::ThanksForCalling("JOHN"),
   };
   int number = 1;
@@ -72,6 +84,10 @@ std::optional<bool> YesNo(std::string_view value) {
   return std::nullopt;
 }
 
+constexpr int kMostLanguages = 9;
+constexpr int kMostNewFiles = 999;
+
+// A count of at most three digits, as the command line gives it.
 std::optional<int> Number(std::string_view value, int most) {
   if (value.empty() || value.size() > 3) return std::nullopt;
   int n = 0;
@@ -85,6 +101,18 @@ std::optional<int> Number(std::string_view value, int most) {
 
 const char* YesNoText(bool value) {
   return value ? "yes" : "no";
+}
+
+std::string_view DownloadPromptText(DownloadPrompt prompt) {
+  switch (prompt) {
+    case DownloadPrompt::kBefore:
+      return "before";
+    case DownloadPrompt::kAfter:
+      return "after";
+    case DownloadPrompt::kNone:
+      return "none";
+  }
+  return "";
 }
 
 }  // namespace
@@ -101,74 +129,140 @@ std::vector<std::string> PromptsHolding(std::string_view text) {
   return holding;
 }
 
-Traits DeriveTraits(const Script& script) {
-  Traits traits;
-  const std::vector<const Statement*> acting = Acting(script);
-  auto after = [&](size_t i) { return i + 1 < acting.size() ? acting[i + 1] : nullptr; };
-  // The prompt each send answers is the one its last wait waited for.
-  const Statement* lastWait = nullptr;
-  bool passwordSeen = false;
-  bool mailSeen = false;
-  bool downloadSeen = false;
-  bool goodbyeSeen = false;
-  bool listingSeen = false;
-  int commands = 0;
-  bool ownStarted = false;
-  for (size_t i = 0; i < acting.size(); ++i) {
-    const Statement* st = acting[i];
-    if (st->form == Form::kWait) {
-      std::string_view text = st->Typed();
-      if (In(text, texts::kLanguagePrompt) && !In(text, texts::kGraphicsPrompt)) {
-        traits.languages = 3;
+namespace {
+
+// Reads the board off the script, statement by statement: each send
+// answers the prompt its last wait waited for, and what the script waits
+// for after it tells what the board shows next.
+class Derivation {
+ public:
+  explicit Derivation(const Script& script) : acting_(Acting(script)) {}
+
+  Traits Run() {
+    for (size_t i = 0; i < acting_.size(); ++i) {
+      if (acting_[i]->form == Form::kWait) {
+        OnWait(*acting_[i]);
+      } else if (acting_[i]->form == Form::kSend) {
+        OnSend(i);
       }
-      if (In(text, texts::MorePrompt(57))) traits.newFiles = 40;
-      if (!text.empty() && !ModelShows(text)) {
-        traits.ownPrompts.emplace_back(text);
-        if (!ownStarted) traits.ownPromptsAfter = commands;
-        ownStarted = true;
-      }
-      lastWait = st;
-      continue;
     }
-    if (st->form != Form::kSend) continue;
-    std::vector<std::string> tokens = Tokens(st->Typed());
-    std::string first = tokens.empty() ? "" : Upper(tokens[0]);
-    if (!passwordSeen && WaitIn(lastWait, texts::kPasswordPrompt)) {
-      passwordSeen = true;
-      traits.logonPause = WaitIn(after(i), texts::kPressEnter);
-      continue;
+    return traits_;
+  }
+
+ private:
+  const Statement* After(size_t i) const {
+    return i + 1 < acting_.size() ? acting_[i + 1] : nullptr;
+  }
+
+  void OnWait(const Statement& st) {
+    std::string_view text = st.Typed();
+    if (In(text, texts::kLanguagePrompt) && !In(text, texts::kGraphicsPrompt)) {
+      traits_.languages = kSeveralLanguages;
     }
-    if (!mailSeen && WaitIn(lastWait, texts::kMailScanPrompt)) {
-      mailSeen = true;
-      if (first.empty() || first == "Y") traits.mailPause = WaitIn(after(i), texts::kPressEnter);
-      continue;
+    if (In(text, texts::MorePrompt(kTypicalMoreMinutesLeft))) {
+      traits_.newFiles = kListingPastOnePage;
     }
-    if (WaitIn(lastWait, texts::kFirstNamePrompt) || WaitIn(lastWait, texts::kGraphicsPrompt) ||
-        WaitIn(lastWait, texts::kLanguagePrompt)) {
-      continue;
+    if (!text.empty() && !ModelShows(text)) {
+      traits_.ownPrompts.emplace_back(text);
+      if (!ownStarted_) traits_.ownPromptsAfter = commands_;
+      ownStarted_ = true;
     }
-    if (first == "N" || first == "D") ++commands;
-    if (first == "N" && !listingSeen) {
-      listingSeen = true;
-      traits.dirFirst = tokens.size() < 2 || IsDirectory(tokens[1]) || !IsDate(tokens[1]);
+    lastWait_ = &st;
+  }
+
+  void OnSend(size_t i) {
+    const std::vector<std::string> tokens = Tokens(acting_[i]->Typed());
+    const std::string first = tokens.empty() ? "" : Upper(tokens[0]);
+    if (!passwordSeen_ && WaitIn(lastWait_, texts::kPasswordPrompt)) {
+      passwordSeen_ = true;
+      traits_.logonPause = WaitIn(After(i), texts::kPressEnter);
+      return;
     }
-    if (first == "D" && !downloadSeen) {
-      downloadSeen = true;
-      const Statement* next = after(i);
+    if (!mailSeen_ && WaitIn(lastWait_, texts::kMailScanPrompt)) {
+      mailSeen_ = true;
+      if (first.empty() || first == "Y") traits_.mailPause = WaitIn(After(i), texts::kPressEnter);
+      return;
+    }
+    if (WaitIn(lastWait_, texts::kFirstNamePrompt) || WaitIn(lastWait_, texts::kGraphicsPrompt) ||
+        WaitIn(lastWait_, texts::kLanguagePrompt)) {
+      return;
+    }
+    OnCommand(i, tokens, first);
+  }
+
+  void OnCommand(size_t i, const std::vector<std::string>& tokens, const std::string& first) {
+    if (first == "N" || first == "D") ++commands_;
+    if (first == "N" && !listingSeen_) {
+      listingSeen_ = true;
+      traits_.dirFirst = tokens.size() < 2 || IsDirectory(tokens[1]) || !IsDate(tokens[1]);
+    }
+    if (first == "D" && !downloadSeen_) {
+      downloadSeen_ = true;
+      const Statement* next = After(i);
       if (next != nullptr && next->form == Form::kDownload) {
-        traits.downloadPrompt = WaitIn(after(i + 1), texts::kPressEnter) ? DownloadPrompt::kAfter
-                                                                         : DownloadPrompt::kNone;
+        traits_.downloadPrompt = WaitIn(After(i + 1), texts::kPressEnter) ? DownloadPrompt::kAfter
+                                                                          : DownloadPrompt::kNone;
       } else if (WaitIn(next, texts::kDownloadGoPrompt)) {
-        traits.downloadPrompt = DownloadPrompt::kBefore;
+        traits_.downloadPrompt = DownloadPrompt::kBefore;
       }
     }
-    if (first == "G" && !goodbyeSeen) {
-      goodbyeSeen = true;
-      traits.logoffWarning = WaitIn(after(i), texts::kLogoffPrompt);
+    if (first == "G" && !goodbyeSeen_) {
+      goodbyeSeen_ = true;
+      traits_.logoffWarning = WaitIn(After(i), texts::kLogoffPrompt);
     }
   }
-  return traits;
+
+  const std::vector<const Statement*> acting_;
+  Traits traits_;
+  const Statement* lastWait_ = nullptr;
+  bool passwordSeen_ = false;
+  bool mailSeen_ = false;
+  bool downloadSeen_ = false;
+  bool goodbyeSeen_ = false;
+  bool listingSeen_ = false;
+  int commands_ = 0;
+  bool ownStarted_ = false;
+};
+
+}  // namespace
+
+Traits DeriveTraits(const Script& script) {
+  return Derivation(script).Run();
 }
+
+namespace {
+
+const TraitEntry* Entry(std::string_view name) {
+  for (const TraitEntry& entry : kTraitTable) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+// Sets one trait by its name; false for a value the trait does not take.
+bool SetTrait(std::string_view name, std::string_view value, Traits& traits) {
+  if (name == "languages" || name == "new-files") {
+    std::optional<int> n = Number(value, name == "languages" ? kMostLanguages : kMostNewFiles);
+    if (n) (name == "languages" ? traits.languages : traits.newFiles) = *n;
+    return n.has_value();
+  }
+  if (name == "download-prompt") {
+    for (DownloadPrompt prompt :
+         {DownloadPrompt::kAfter, DownloadPrompt::kBefore, DownloadPrompt::kNone}) {
+      if (value == DownloadPromptText(prompt)) traits.downloadPrompt = prompt;
+    }
+    return value == DownloadPromptText(traits.downloadPrompt);
+  }
+  std::optional<bool> yes = YesNo(value);
+  if (!yes) return false;
+  if (name == "logon-pause") traits.logonPause = *yes;
+  if (name == "mail-pause") traits.mailPause = *yes;
+  if (name == "logoff-warning") traits.logoffWarning = *yes;
+  if (name == "dir-first") traits.dirFirst = *yes;
+  return true;
+}
+
+}  // namespace
 
 std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
                                        std::vector<std::string>& fixed) {
@@ -180,10 +274,7 @@ std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
     std::string_view name = item.substr(0, equals);
     std::string_view value =
         equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
-    const TraitEntry* entry = nullptr;
-    for (const TraitEntry& candidate : kTraitTable) {
-      if (candidate.name == name) entry = &candidate;
-    }
+    const TraitEntry* entry = Entry(name);
     if (entry == nullptr) {
       std::string known;
       for (const TraitEntry& candidate : kTraitTable) {
@@ -191,34 +282,7 @@ std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
       }
       return "unknown board trait \"" + std::string(name) + "\" (the traits: " + known + ")";
     }
-    bool good = true;
-    if (name == "languages") {
-      std::optional<int> n = Number(value, 9);
-      good = n.has_value();
-      if (good) traits.languages = *n;
-    } else if (name == "new-files") {
-      std::optional<int> n = Number(value, 999);
-      good = n.has_value();
-      if (good) traits.newFiles = *n;
-    } else if (name == "download-prompt") {
-      if (value == "after") {
-        traits.downloadPrompt = DownloadPrompt::kAfter;
-      } else if (value == "before") {
-        traits.downloadPrompt = DownloadPrompt::kBefore;
-      } else if (value == "none") {
-        traits.downloadPrompt = DownloadPrompt::kNone;
-      } else {
-        good = false;
-      }
-    } else {
-      std::optional<bool> yes = YesNo(value);
-      good = yes.has_value();
-      if (good && name == "logon-pause") traits.logonPause = *yes;
-      if (good && name == "mail-pause") traits.mailPause = *yes;
-      if (good && name == "logoff-warning") traits.logoffWarning = *yes;
-      if (good && name == "dir-first") traits.dirFirst = *yes;
-    }
-    if (!good) {
+    if (!SetTrait(name, value, traits)) {
       return "board trait " + std::string(name) + " takes " + std::string(entry->values) +
              ", not \"" + std::string(value) + "\"";
     }
@@ -227,40 +291,39 @@ std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
   return std::nullopt;
 }
 
-std::vector<Traits> AllBoards(const Traits& own, const std::vector<std::string>& fixed) {
-  auto isFixed = [&](std::string_view name) {
-    return std::find(fixed.begin(), fixed.end(), name) != fixed.end();
-  };
+namespace {
+
+// The values --all-boards plays a trait with.
+std::vector<std::string> VariedValues(const Traits& own, std::string_view name) {
   // A board of one language asks for none: the other kind is a board of several.
-  std::vector<int> languages = {own.languages};
-  if (!isFixed("languages")) languages = {0, own.languages >= 2 ? own.languages : 3};
-  auto bools = [&](std::string_view name, bool value) {
-    return isFixed(name) ? std::vector<bool>{value} : std::vector<bool>{true, false};
-  };
-  std::vector<DownloadPrompt> prompts = {own.downloadPrompt};
-  if (!isFixed("download-prompt")) {
-    prompts = {DownloadPrompt::kAfter, DownloadPrompt::kBefore, DownloadPrompt::kNone};
+  if (name == "languages") {
+    return {"0", std::to_string(own.languages >= 2 ? own.languages : kSeveralLanguages)};
   }
-  std::vector<Traits> all = {own};
-  for (int lang : languages) {
-    for (bool logonPause : bools("logon-pause", own.logonPause)) {
-      for (bool mailPause : bools("mail-pause", own.mailPause)) {
-        for (DownloadPrompt prompt : prompts) {
-          for (bool warning : bools("logoff-warning", own.logoffWarning)) {
-            for (bool dirFirst : bools("dir-first", own.dirFirst)) {
-              Traits board = own;
-              board.languages = lang;
-              board.logonPause = logonPause;
-              board.mailPause = mailPause;
-              board.downloadPrompt = prompt;
-              board.logoffWarning = warning;
-              board.dirFirst = dirFirst;
-              if (!(board == own)) all.push_back(board);
-            }
-          }
-        }
+  if (name == "download-prompt") return {"after", "before", "none"};
+  return {"yes", "no"};
+}
+
+}  // namespace
+
+std::vector<Traits> AllBoards(const Traits& own, const std::vector<std::string>& fixed) {
+  std::vector<Traits> boards = {own};
+  // One trait after the other, the first varying slowest.
+  for (std::string_view name : kVariedTraits) {
+    const bool isFixed = std::find(fixed.begin(), fixed.end(), name) != fixed.end();
+    const std::vector<std::string> values =
+        isFixed ? std::vector<std::string>{TraitValue(own, name)} : VariedValues(own, name);
+    std::vector<Traits> more;
+    for (const Traits& board : boards) {
+      for (const std::string& value : values) {
+        more.push_back(board);
+        SetTrait(name, value, more.back());
       }
     }
+    boards = std::move(more);
+  }
+  std::vector<Traits> all = {own};
+  for (const Traits& board : boards) {
+    if (!(board == own)) all.push_back(board);
   }
   return all;
 }
@@ -269,16 +332,7 @@ std::string TraitValue(const Traits& traits, std::string_view name) {
   if (name == "languages") return std::to_string(traits.languages);
   if (name == "logon-pause") return YesNoText(traits.logonPause);
   if (name == "mail-pause") return YesNoText(traits.mailPause);
-  if (name == "download-prompt") {
-    switch (traits.downloadPrompt) {
-      case DownloadPrompt::kBefore:
-        return "before";
-      case DownloadPrompt::kAfter:
-        return "after";
-      case DownloadPrompt::kNone:
-        return "none";
-    }
-  }
+  if (name == "download-prompt") return std::string(DownloadPromptText(traits.downloadPrompt));
   if (name == "logoff-warning") return YesNoText(traits.logoffWarning);
   if (name == "dir-first") return YesNoText(traits.dirFirst);
   if (name == "new-files") return std::to_string(traits.newFiles);

@@ -24,12 +24,16 @@ struct EndProgram {};
 // Error codes of the error monitor's table.
 namespace code {
 inline constexpr int kNotEnoughMemory = 7;
+inline constexpr int kOutOfPaper = 27;
 inline constexpr int kOtherError = 51;
 inline constexpr int kIllegalFileName = 53;
+inline constexpr int kDeviceFailure = 57;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kTooManyFiles = 67;
 inline constexpr int kWriteProtected = 70;
+inline constexpr int kDriveNotReady = 71;
 inline constexpr int kDeviceError = 72;
+inline constexpr int kNotSameDevice = 74;
 inline constexpr int kAccessDenied = 75;
 inline constexpr int kPathNotFound = 76;
 }  // namespace code

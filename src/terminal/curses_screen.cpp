@@ -61,17 +61,21 @@ chtype LineDrawing(int code) {
 
 }  // namespace
 
-CursesScreen::CursesScreen(SCREEN* screen, bool utf8, bool colour) : screen_(screen), utf8_(utf8) {
+CursesScreen::CursesScreen(SCREEN* screen, Characters characters, Colour colour)
+    : screen_(screen), utf8_(characters == Characters::kUnicode) {
   set_term(screen_);
   cbreak();
   noecho();
   nonl();
   // With flow control on, Ctrl-S stops every output (the clock with it) and
-  // the program looks dead; the PC had no such key. endwin puts the shell's
-  // flow control back with its other modes.
+  // the program looks dead; the quit character (Ctrl-\) kills it. The PC had
+  // neither key: both arrive as keys that no question takes. endwin puts the
+  // shell's modes back.
   termios modes{};
-  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+      ((modes.c_iflag & IXON) != 0 || modes.c_cc[VQUIT] != _POSIX_VDISABLE)) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
     def_prog_mode();
   }
@@ -79,11 +83,11 @@ CursesScreen::CursesScreen(SCREEN* screen, bool utf8, bool colour) : screen_(scr
   // The keys are read straight from standard input; ncurses must neither
   // read them nor cut a refresh short because some are waiting.
   typeahead(-1);
-  if (colour && has_colors() && start_color() == OK) {
+  if (colour == Colour::kWhereAble && has_colors() && start_color() == OK) {
     colors_ = COLORS;
     pairs_ = ColorPairs(COLOR_PAIRS);
   }
-  glyphs_ = MakeGlyphs(utf8_);
+  glyphs_ = MakeGlyphs(characters);
   Invalidate();
 }
 
@@ -92,12 +96,12 @@ CursesScreen::~CursesScreen() {
   delscreen(screen_);
 }
 
-std::array<CursesScreen::Glyph, 256> CursesScreen::MakeGlyphs(bool utf8) {
+std::array<CursesScreen::Glyph, 256> CursesScreen::MakeGlyphs(Characters characters) {
   std::array<Glyph, 256> glyphs;
   for (int code = 0; code < 256; ++code) {
     Glyph& glyph = glyphs[static_cast<unsigned>(code)];
     auto wide = static_cast<wchar_t>(Cp437ToUnicode()[static_cast<unsigned>(code)]);
-    if (utf8 && wcwidth(wide) == 1) {
+    if (characters == Characters::kUnicode && wcwidth(wide) == 1) {
       glyph.wide = wide;
     } else {
       chtype line = LineDrawing(code);
@@ -111,13 +115,9 @@ void CursesScreen::Show(const Video& video, const Console& console) {
   if (!fits_) return;
   const auto& cells = video.cells();
   for (int i = 0; i < Video::kCells; ++i) {
-    uint16_t cell = cells[static_cast<unsigned>(i)];
-    uint16_t& sent = sent_.cells()[static_cast<unsigned>(i)];
-    if (sentValid_ && cell == sent) continue;
-    DrawCell(i, cell);
-    sent = cell;
+    if (frame_.Changed(video, i)) DrawCell(i, cells[static_cast<unsigned>(i)]);
   }
-  sentValid_ = true;
+  frame_.Sent(video);
   ShowCursor(console);
   refresh();
 }
@@ -149,19 +149,15 @@ void CursesScreen::DrawCell(int index, uint16_t cell) {
 }
 
 void CursesScreen::ShowCursor(const Console& console) {
-  cursorRow_ = std::clamp(console.row(), 1, Video::kRows);
+  SentFrame::CursorPlace place = frame_.PlaceCursor(console);
   bool visible = console.cursorVisible;
   if (visible) {
     leaveok(stdscr, FALSE);
-    // Column 81 means the row is full; the cursor waits on its last cell.
-    move(cursorRow_ - 1, std::clamp(console.col(), 1, Video::kCols) - 1);
+    move(place.row - 1, place.col - 1);
   } else {
     leaveok(stdscr, TRUE);
   }
-  if (cursorShown_ != visible) {
-    curs_set(visible ? 1 : 0);
-    cursorShown_ = visible;
-  }
+  if (frame_.CursorSwitch(visible)) curs_set(visible ? 1 : 0);
 }
 
 bool CursesScreen::Resize(int rows, int cols) {
@@ -175,14 +171,14 @@ bool CursesScreen::Resize(int rows, int cols) {
     attrset(A_NORMAL);
     mvaddnstr(0, 0, notice.c_str(), std::max(cols, 1));
     curs_set(0);
-    cursorShown_ = false;
+    frame_.CursorHidden();
     refresh();
   }
   return fits_;
 }
 
 void CursesScreen::Invalidate() {
-  sentValid_ = false;
+  frame_.Invalidate();
   clearok(curscr, TRUE);
 }
 

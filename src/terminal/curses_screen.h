@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
+#include "host/sent_frame.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "terminal/colors.h"
@@ -17,9 +17,18 @@ namespace lw {
 // cells that changed since; ncurses then sends the least output it can.
 class CursesScreen {
  public:
-  // `screen` comes from newterm; this object ends it. Without `colour` the
-  // screen is drawn as on a terminal that has none, whatever this one has.
-  CursesScreen(SCREEN* screen, bool utf8, bool colour = true);
+  // How the PC's characters are drawn.
+  enum class Characters {
+    kUnicode,  // the terminal takes UTF-8
+    kAscii,    // look-alikes and the terminal's own line drawing
+  };
+  enum class Colour {
+    kWhereAble,  // as many colours as the terminal has
+    kRefused,    // as on a terminal that has none, whatever this one has
+  };
+
+  // `screen` comes from newterm; this object ends it.
+  CursesScreen(SCREEN* screen, Characters characters, Colour colour = Colour::kWhereAble);
   ~CursesScreen();
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;
@@ -46,9 +55,9 @@ class CursesScreen {
   void Leave();
 
   // The frame last sent, cursor aside: what the terminal shows.
-  const Video& shown() const { return sent_; }
+  const Video& shown() const { return frame_.cells(); }
   // The row of the program's cursor at the last showing, hidden or not.
-  int cursorRow() const { return cursorRow_; }
+  int cursorRow() const { return frame_.cursorRow(); }
   int colors() const { return colors_; }
   bool utf8() const { return utf8_; }
 
@@ -57,7 +66,7 @@ class CursesScreen {
     wchar_t wide = 0;     // drawn as this wide character when not 0
     chtype narrow = ' ';  // else as this character or line-drawing symbol
   };
-  static std::array<Glyph, 256> MakeGlyphs(bool utf8);
+  static std::array<Glyph, 256> MakeGlyphs(Characters characters);
   void DrawCell(int index, uint16_t cell);
   void ShowCursor(const Console& console);
 
@@ -66,11 +75,8 @@ class CursesScreen {
   int colors_ = 0;
   ColorPairs pairs_;
   std::array<Glyph, 256> glyphs_;
-  Video sent_;
-  bool sentValid_ = false;
+  SentFrame frame_;
   bool fits_ = true;
-  std::optional<bool> cursorShown_;
-  int cursorRow_ = 1;
 };
 
 }  // namespace lw

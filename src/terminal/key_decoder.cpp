@@ -6,7 +6,15 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 }  // namespace
 
-void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys) {
+void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys,
+                      Arrival arrival) {
+  Flush(now, keys);
+  if (arrival == Arrival::kAloneWhileWaiting && state_ == State::kGround && IsAltKey(bytes)) {
+    Emit(kOtherKey, keys);
+    afterCr_ = false;
+    lastByte_ = now;
+    return;
+  }
   for (char c : bytes) {
     Flush(now, keys);
     auto byte = static_cast<unsigned char>(c);
@@ -15,6 +23,25 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<
     lastByte_ = now;
     if (!lfOfCrLf) Byte(byte, keys);
   }
+}
+
+// Escape and one character: one byte, or the whole of a UTF-8 character.
+// ESC [ and ESC O begin the sequences of other keys, which may come in more
+// than one read; they go through the sequence rules, which make them some
+// other key all the same when nothing follows.
+bool KeyDecoder::IsAltKey(std::string_view bytes) {
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != kEsc) return false;
+  auto lead = static_cast<unsigned char>(bytes[1]);
+  bool utf8Lead = lead >= 0xC2 && lead <= 0xF4;
+  if (bytes.size() == 2) return lead != '[' && lead != 'O' && !utf8Lead;
+  if (!utf8Lead) return false;
+  size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (bytes.size() != 1 + length) return false;
+  for (size_t i = 2; i < bytes.size(); ++i) {
+    auto next = static_cast<unsigned char>(bytes[i]);
+    if (next < 0x80 || next > 0xBF) return false;
+  }
+  return true;
 }
 
 void KeyDecoder::Flush(Clock::time_point now, std::deque<Key>& keys) {

@@ -16,9 +16,14 @@ namespace lw {
 //
 // A lone Escape cannot be told from the start of a sequence until a moment
 // passes with nothing after it, so the decoder takes the time with every byte
-// and is asked again with Flush when the line stays quiet. The PC program has
-// no Alt keys: Escape followed at once by a byte that cannot go on with a
-// sequence is Escape and then that key, however quickly they came.
+// and is asked again with Flush when the line stays quiet.
+//
+// A terminal sends Alt-x as ESC x in one write. A read that holds exactly
+// Escape and one character, and came while the program was already waiting
+// for a key, is that write: one Alt key, which the PC gave as an extended key
+// (kOtherKey). Escape followed by a key in any other way (a read of its own
+// for each, however quickly they came, or inside longer typed-ahead or
+// pasted input) is Escape and then that key.
 //
 // CR is Enter, and so is a lone LF (Ctrl-J); the LF of a CR LF that arrives
 // in one burst, as pasted text has it, is part of the same Enter.
@@ -30,8 +35,15 @@ class KeyDecoder {
   // burst.
   static constexpr std::chrono::milliseconds kEscapeDelay{100};
 
+  // How the bytes of one read came.
+  enum class Arrival {
+    kAmongOthers,        // typed ahead, pasted, or however else
+    kAloneWhileWaiting,  // all of one read, while the program waited for a key
+  };
+
   // Bytes that arrived at `now`; finished keys go to the back of `keys`.
-  void Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys);
+  void Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys,
+            Arrival arrival = Arrival::kAmongOthers);
   // Finishes a pending Escape or broken sequence once the line has been quiet
   // for kEscapeDelay.
   void Flush(Clock::time_point now, std::deque<Key>& keys);
@@ -41,6 +53,7 @@ class KeyDecoder {
  private:
   enum class State { kGround, kEscape, kSequence, kLinuxFunction, kMouse, kUtf8 };
 
+  static bool IsAltKey(std::string_view bytes);
   void Byte(unsigned char byte, std::deque<Key>& keys);
   void Ground(unsigned char byte, std::deque<Key>& keys);
   void Emit(Key key, std::deque<Key>& keys);

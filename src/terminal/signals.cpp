@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -83,8 +84,38 @@ void StartWatchdog() {
   timer_settime(handlerState.watchdog, 0, &when, nullptr);
 }
 
-void Record(int signal) {
+// A fault stops the program where it cannot go on: back to the faulting
+// instruction would only fault again.
+bool IsFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE ||
+         signal == SIGABRT || signal == SIGTRAP || signal == SIGSYS;
+}
+
+// The watchdog's timer carries the handler state's address, and only the
+// kernel's timers send SI_TIMER: a SIGALRM from anyone else is a signal like
+// the rest.
+bool FromWatchdog(int signal, const siginfo_t* info) {
+  return signal == SIGALRM && info != nullptr && info->si_code == SI_TIMER &&
+         info->si_value.sival_ptr == &handlerState;
+}
+
+// The file layer writes past a file-size limit as onto a full disk; the
+// kernel then sends the process SIGXFSZ in its own name. One from anyone
+// else ends the program like any other.
+bool OwnFileSizeLimit(int signal, const siginfo_t* info) {
+  return signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+         info->si_pid == getpid();
+}
+
+void Record(int signal, siginfo_t* info, void* /*context*/) {
   int savedErrno = errno;
+  if (FromWatchdog(signal, info)) {
+    int first = handlerState.firstEnding.load();
+    if (first != 0) EmergencyEnd(first);
+    return;
+  }
+  if (OwnFileSizeLimit(signal, info)) return;
+  if (IsFault(signal)) EmergencyEnd(signal);
   if (SignalPipe::Ends(signal)) {
     int seen = handlerState.endingsSeen.fetch_add(1);
     if (seen >= 1 && handlerState.haveEmergency.load()) EmergencyEnd(signal);
@@ -99,8 +130,15 @@ void Record(int signal) {
   errno = savedErrno;
 }
 
-void WatchdogExpired(int /*alarm*/) {
-  EmergencyEnd(handlerState.firstEnding.load());
+// Every signal this object answers: those that end the process by default,
+// Ctrl-Z, its SIGCONT, and resizes. SIGKILL and SIGSTOP cannot be answered;
+// SIGCHLD, SIGURG, SIGTTIN and SIGTTOU neither end nor concern the program.
+std::vector<int> AnsweredSignals() {
+  std::vector<int> signals = {SIGWINCH, SIGTSTP, SIGCONT};
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (SignalPipe::Ends(signal)) signals.push_back(signal);
+  }
+  return signals;
 }
 
 }  // namespace
@@ -118,7 +156,21 @@ void SignalPipe::LetOutputFlow() {
 }
 
 bool SignalPipe::Ends(int signal) {
-  return signal == SIGINT || signal == SIGQUIT || signal == SIGTERM || signal == SIGHUP;
+  switch (signal) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+      return false;
+    default:
+      // The real-time signals between the two ranges are the C library's own.
+      return signal >= 1 && (signal < 32 || (signal >= SIGRTMIN && signal <= SIGRTMAX));
+  }
 }
 
 SignalPipe::SignalPipe() {
@@ -136,19 +188,19 @@ SignalPipe::SignalPipe() {
   sigevent alarm{};
   alarm.sigev_notify = SIGEV_SIGNAL;
   alarm.sigev_signo = SIGALRM;
-  if (timer_create(CLOCK_MONOTONIC, &alarm, &handlerState.watchdog) == 0) {
-    struct sigaction action {};
-    action.sa_handler = WatchdogExpired;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &previousAlarm_);
-    handlerState.haveWatchdog = true;
-  }
-  for (size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], nullptr, &previous_[i]);
-    // What the caller has us ignore (nohup, a background job) stays ignored.
-    bool mayIgnore = Ends(kSignals[i]) || kSignals[i] == SIGTSTP;
-    if (mayIgnore && previous_[i].sa_handler == SIG_IGN) continue;
-    Install(kSignals[i]);
+  alarm.sigev_value.sival_ptr = &handlerState;
+  handlerState.haveWatchdog = timer_create(CLOCK_MONOTONIC, &alarm, &handlerState.watchdog) == 0;
+  for (int signal : AnsweredSignals()) {
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) != 0) continue;
+    previous_.emplace_back(signal, before);
+    // What the caller has us ignore (nohup, a background job) stays ignored;
+    // but the watchdog needs its alarm, and the file layer itself ignores
+    // SIGXFSZ, which must not keep an outside one from ending the program.
+    bool ours = signal == SIGALRM || signal == SIGXFSZ;
+    bool mayIgnore = (Ends(signal) && !ours) || signal == SIGTSTP;
+    if (mayIgnore && before.sa_handler == SIG_IGN) continue;
+    Install(signal);
   }
   installed_ = true;
 }
@@ -161,10 +213,10 @@ SignalPipe::~SignalPipe() {
 
 void SignalPipe::Install(int signal) {
   struct sigaction action {};
-  action.sa_handler = Record;
+  action.sa_sigaction = Record;
   sigemptyset(&action.sa_mask);
   // Restarted calls keep a file write from failing halfway because of a resize.
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(signal, &action, nullptr);
 }
 
@@ -183,9 +235,8 @@ void SignalPipe::Uninstall() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGALRM, &ignore, nullptr);
-    sigaction(SIGALRM, &previousAlarm_, nullptr);
   }
-  for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  for (const auto& [signal, before] : previous_) sigaction(signal, &before, nullptr);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -2,19 +2,23 @@
 
 #include <termios.h>
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lw {
 
-// The signals a full-screen program must answer: the four that end it
-// (SIGINT, SIGQUIT, SIGTERM, SIGHUP), Ctrl-Z and its SIGCONT, and resizes.
-// Their handlers only record them in a pipe that the key wait also watches;
-// the program acts on them at its next blocking point, where it can restore
-// the terminal properly.
+// The signals a full-screen program must answer: every one whose default
+// action ends the process (SIGINT, SIGTERM and SIGHUP, but also SIGUSR1,
+// SIGPIPE, SIGALRM, SIGXCPU and the rest), Ctrl-Z and its SIGCONT, and
+// resizes. Their handlers only record them in a pipe that the key wait also
+// watches; the program acts on them at its next blocking point, where it can
+// restore the terminal properly, and then ends by the signal that came, as
+// its sender expects. A fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT,
+// SIGTRAP, SIGSYS) cannot wait for that point: its handler puts the terminal
+// back at once and ends the process by it.
 //
 // An ending signal must end the program even where it cannot get to that
 // point, such as a write held up by a terminal whose output was stopped: the
@@ -51,6 +55,7 @@ class SignalPipe {
   // status tells the caller what happened.
   [[noreturn]] static void DieBy(int signal);
 
+  // Whether `signal`'s default action ends the process.
   static bool Ends(int signal);
   // Output stopped by Ctrl-S (flow control turned on behind the program's
   // back) holds every write to the terminal; this lets it flow again, as the
@@ -58,15 +63,13 @@ class SignalPipe {
   static void LetOutputFlow();
 
  private:
-  static constexpr std::array<int, 7> kSignals = {SIGINT,   SIGQUIT, SIGTERM, SIGHUP,
-                                                  SIGWINCH, SIGTSTP, SIGCONT};
   void Install(int signal);
 
   int readFd_ = -1;
   int writeFd_ = -1;
   bool installed_ = false;
-  std::array<struct sigaction, kSignals.size()> previous_{};
-  struct sigaction previousAlarm_ {};
+  // The handlers there were before, of each signal this object answers.
+  std::vector<std::pair<int, struct sigaction>> previous_;
 };
 
 }  // namespace lw

@@ -25,7 +25,6 @@ namespace {
 
 // Tones closer together than this are one sound, and the bell rings once for it.
 constexpr std::chrono::milliseconds kToneRunGap{500};
-constexpr double kTicksPerSecond = 18.2;
 
 std::string TooSmall(int rows, int cols) {
   return "logwright: the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
@@ -63,6 +62,11 @@ TerminalHost::TerminalHost() {
   if (termName.empty()) {
     throw TerminalRefused("logwright: TERM is not set, so the terminal type is unknown");
   }
+  // The size is the terminal's own: a COLUMNS or LINES left in the
+  // environment (from another window, or set by hand) would have the screen
+  // drawn for a terminal that is not there.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   // Terminfo is asked first because newterm leaks its half-made screen when
   // the type is unknown; newterm, unlike initscr, returns instead of exiting.
   int error = 0;
@@ -74,7 +78,9 @@ TerminalHost::TerminalHost() {
   if (screen == nullptr) {
     throw TerminalRefused("logwright: unknown terminal type \"" + termName + "\" (TERM)");
   }
-  screen_.emplace(screen, utf8_, !ColourRefused());
+  screen_.emplace(
+      screen, utf8_ ? CursesScreen::Characters::kUnicode : CursesScreen::Characters::kAscii,
+      ColourRefused() ? CursesScreen::Colour::kRefused : CursesScreen::Colour::kWhereAble);
   // The console's own entries: linux, linux-16color, linux-m and the like.
   linuxConsole_ = termName == "linux" || termName.starts_with("linux-");
   if (Capability("cup").empty()) {
@@ -87,36 +93,7 @@ TerminalHost::TerminalHost() {
 }
 
 TerminalHost::~TerminalHost() {
-  Close(false);
-}
-
-void TerminalHost::Attach(const Video& video, const Console& console) {
-  video_ = &video;
-  console_ = &console;
-}
-
-bool TerminalHost::KeyWaiting(std::chrono::milliseconds timeout) {
-  Show();
-  Pump(Clock::now() + timeout, true);
-  return !keys_.empty();
-}
-
-Key TerminalHost::ReadKey() {
-  Show();
-  Pump(Clock::time_point::max(), true);
-  Key key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-void TerminalHost::Wait(std::chrono::nanoseconds duration) {
-  Show();
-  Pump(Clock::now() + duration, false);
-}
-
-void TerminalHost::Pace(std::chrono::nanoseconds duration) {
-  Pump(Clock::now() + duration, false);
-  Show();
+  Close(LastScreen::kDrop);
 }
 
 // Read from the same clock as UntilNextSecond: time() may lag it by a
@@ -145,25 +122,27 @@ std::chrono::milliseconds TerminalHost::UntilNextSecond() {
 void TerminalHost::Tone(int hz, int ticks) {
   Show();
   Clock::time_point start = Clock::now();
-  auto length = std::chrono::duration<double>(ticks / kTicksPerSecond);
+  Clock::duration length = ToneLength(ticks);
   if (linuxConsole_) {
     screen_->ConsoleTone(
         hz, static_cast<int>(std::chrono::round<std::chrono::milliseconds>(length).count()));
   } else if (!lastToneEnd_ || start - *lastToneEnd_ > kToneRunGap) {
     screen_->Beep();
   }
-  Pump(start + std::chrono::duration_cast<Clock::duration>(length), false);
+  Pump(start + length, PumpUntil::kDeadline);
   lastToneEnd_ = Clock::now();
 }
 
-void TerminalHost::Close(bool keepLastScreen) {
+void TerminalHost::Close(LastScreen last) {
   if (!screen_) return;
   screen_->Leave();
   // The program's screen memory may be gone by now; the frame last sent is
   // what the user saw.
-  if (keepLastScreen) {
-    std::string text = "\r" + LastScreenText(screen_->shown(), {utf8_, true, screen_->colors()},
-                                             screen_->cursorRow(), Capability("cuu1"));
+  if (last == LastScreen::kKeep) {
+    std::string text =
+        "\r" + LastScreenText(screen_->shown(),
+                              {.utf8 = utf8_, .escapes = true, .colors = screen_->colors()},
+                              screen_->cursorRow(), Capability("cuu1"));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
@@ -173,17 +152,7 @@ void TerminalHost::Close(bool keepLastScreen) {
 }
 
 void TerminalHost::Show() {
-  if (video_ != nullptr && screen_->fits()) screen_->Show(*video_, *console_);
-}
-
-void TerminalHost::Pump(Clock::time_point deadline, bool untilKey) {
-  for (;;) {
-    // Even with a key at hand, one look at the input and the signals.
-    bool ready = untilKey && !keys_.empty();
-    PollOnce(ready ? Clock::time_point{} : deadline);
-    while (!screen_->fits()) PollOnce(Clock::time_point::max());
-    if ((untilKey && !keys_.empty()) || Clock::now() >= deadline) return;
-  }
+  if (video() != nullptr && screen_->fits()) screen_->Show(*video(), *console());
 }
 
 void TerminalHost::PollOnce(Clock::time_point wake) {
@@ -206,14 +175,16 @@ void TerminalHost::PollOnce(Clock::time_point wake) {
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
     if ((fds[0].revents & POLLNVAL) != 0) EndBy(SIGHUP);
   }
-  decoder_.Flush(Clock::now(), keys_);
+  decoder_.Flush(Clock::now(), decoded_);
+  keys().Push(decoded_);
+  decoded_.clear();
 }
 
 void TerminalHost::ReadInput() {
   char bytes[256];
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n > 0) {
-    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), keys_);
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), decoded_);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal has gone away: as good as a hang-up.
     EndBy(SIGHUP);
@@ -261,25 +232,19 @@ void TerminalHost::AwaitRoom() {
   if (LINES >= Video::kRows && COLS >= Video::kCols) return;
   awaitingRoom_ = true;
   screen_->Resize(LINES, COLS);
-  while (!screen_->fits()) {
-    PollOnce(Clock::time_point::max());
-    bool escape = std::find(keys_.begin(), keys_.end(), kEscape) != keys_.end();
-    // Typed at the notice, not at the program.
-    keys_.clear();
-    if (escape) GiveUpWaiting();
-  }
+  if (!WaitForRoom()) GiveUpWaiting();
   awaitingRoom_ = false;
 }
 
 void TerminalHost::GiveUpWaiting() {
   std::string why = TooSmall(LINES, COLS);
-  Close(false);
+  Close(LastScreen::kDrop);
   throw TerminalRefused(why);
 }
 
 void TerminalHost::EndBy(int signal) {
   SignalPipe::LetOutputFlow();  // or the restoring writes could wait for ever
-  Close(false);
+  Close(LastScreen::kDrop);
   SignalPipe::DieBy(signal);
 }
 

@@ -4,8 +4,9 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
-#include "platform/host.h"
+#include "host/live_host.h"
 #include "platform/os/files_posix.h"
 #include "terminal/curses_screen.h"
 #include "terminal/key_decoder.h"
@@ -20,7 +21,7 @@ struct TerminalRefused : std::runtime_error {
 
 // The PC on a real terminal: the screen through ncurses, keys read from
 // standard input, the local clock, the bell for the speaker, real files.
-class TerminalHost : public Host {
+class TerminalHost : public LiveHost {
  public:
   // Takes over the terminal, or throws TerminalRefused when standard input or
   // output is not a terminal or the terminal type is unknown. A terminal
@@ -31,11 +32,6 @@ class TerminalHost : public Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  void Attach(const Video& video, const Console& console) override;
-  bool KeyWaiting(std::chrono::milliseconds timeout) override;
-  Key ReadKey() override;
-  void Wait(std::chrono::nanoseconds duration) override;
-  void Pace(std::chrono::nanoseconds duration) override;
   DateTime Now() override;
   std::chrono::milliseconds UntilNextSecond() override;
   void Tone(int hz, int ticks) override;
@@ -45,18 +41,17 @@ class TerminalHost : public Host {
   void Show() override;
 
   // Gives the terminal back as it was and drops the keys typed but not read,
-  // so they do not reach the shell. With `keepLastScreen` the last screen is
+  // so they do not reach the shell. With LastScreen::kKeep the last screen is
   // printed to the terminal's normal screen, where it stays above the shell's
   // prompt. Closing twice does nothing.
-  void Close(bool keepLastScreen);
+  void Close(LastScreen last);
 
  private:
-  using Clock = KeyDecoder::Clock;
+  static_assert(std::is_same_v<KeyDecoder::Clock, Clock>);
 
-  // Reads keys and answers signals until `deadline`, or until a key is queued
-  // when `untilKey`; never returns while the terminal is too small.
-  void Pump(Clock::time_point deadline, bool untilKey);
-  void PollOnce(Clock::time_point wake);
+  // Reads keys and answers signals, waiting no later than `wake`.
+  void PollOnce(Clock::time_point wake) override;
+  bool Fits() const override { return screen_->fits(); }
   void ReadInput();
   void Answer(int signal);
   // Ctrl-Z: the terminal as the shell had it, and stopped until continued.
@@ -72,9 +67,7 @@ class TerminalHost : public Host {
   std::optional<SignalPipe> signals_;
   std::optional<CursesScreen> screen_;
   KeyDecoder decoder_;
-  std::deque<Key> keys_;
-  const Video* video_ = nullptr;
-  const Console* console_ = nullptr;
+  std::deque<Key> decoded_;  // the decoder's keys on their way to keys()
   PosixFileSystem files_;
   std::optional<Clock::time_point> lastToneEnd_;
 };

@@ -1,18 +1,48 @@
 #include "win32/console_cells.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace lw {
 
-ConsoleRow RowCells(const Video& video, int row) {
+namespace {
+
+constexpr int kBackgroundBits = 0x70;
+
+// A cell's attribute is its high byte.
+bool Blinks(uint16_t cell) {
+  return ((cell >> 8) & kBlinkBit) != 0;
+}
+
+}  // namespace
+
+ConsoleRow RowCells(const Video& video, int row, BlinkText blink) {
   ConsoleRow cells{};
   for (int col = 1; col <= Video::kCols; ++col) {
     CHAR_INFO& cell = cells[static_cast<unsigned>(col - 1)];
-    cell.Char.UnicodeChar =
-        static_cast<WCHAR>(Cp437ToUnicode()[static_cast<unsigned>(video.CharAt(row, col))]);
-    cell.Attributes = static_cast<WORD>(video.AttrAt(row, col));
+    int ch = video.CharAt(row, col);
+    int attr = video.AttrAt(row, col);
+    if ((attr & kBlinkBit) != 0) {
+      attr &= ~kBlinkBit;
+      if (blink == BlinkText::kBlank) {
+        ch = ' ';
+        attr &= kBackgroundBits;
+      }
+    }
+    cell.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode()[static_cast<unsigned>(ch)]);
+    cell.Attributes = static_cast<WORD>(attr);
   }
   return cells;
+}
+
+bool AnyBlinking(const Video& video) {
+  return std::any_of(video.cells().begin(), video.cells().end(), Blinks);
+}
+
+bool RowBlinks(const Video& video, int row) {
+  auto first = video.cells().begin() + (row - 1) * Video::kCols;
+  return std::any_of(first, first + Video::kCols, Blinks);
 }
 
 }  // namespace lw

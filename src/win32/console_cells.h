@@ -13,9 +13,23 @@ namespace lw {
 
 using ConsoleRow = std::array<CHAR_INFO, Video::kCols>;
 
+// The PC's blink bit: the top bit of the attribute.
+inline constexpr int kBlinkBit = 0x80;
+
+// Whether blinking text is shown or only its background, at the moment the
+// cells are made.
+enum class BlinkText { kShown, kBlank };
+
 // One row (1-25) of the PC screen as console cells. The console's attribute
-// bits are the PC's, so the attribute goes over as it stands; its top bit,
-// blinking on the PC, is the bright background the PC shows with blinking off.
-ConsoleRow RowCells(const Video& video, int row);
+// bits are the PC's, except the top one: blinking on the PC, a bright
+// background on the console, which has no blinking. A blinking cell therefore
+// keeps its colours without that bit, and shows its character or, with
+// `blink` blank, only its background.
+ConsoleRow RowCells(const Video& video, int row, BlinkText blink);
+
+// Whether any cell of `video` blinks.
+bool AnyBlinking(const Video& video);
+// Whether any cell of row `row` (1-25) blinks.
+bool RowBlinks(const Video& video, int row);
 
 }  // namespace lw

@@ -13,14 +13,18 @@ namespace lw {
 
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
 // How often the window's size is looked at when no input says it changed.
 constexpr std::chrono::milliseconds kSizeLook{200};
 // Beep's range of pitches.
 constexpr int kLowestTone = 37;
 constexpr int kHighestTone = 32767;
+// The console's cursor fills this percentage of its cell: the underline
+// cursor of the PC's text mode.
+constexpr DWORD kCursorSize = 25;
+// Input records taken from the console in one read.
+constexpr DWORD kRecordsPerRead = 64;
 
-bool Fits(SHORT cols, SHORT rows) {
+bool RoomFor(SHORT cols, SHORT rows) {
   return cols >= Video::kCols && rows >= Video::kRows;
 }
 
@@ -38,50 +42,22 @@ Win32ConsoleHost::Win32ConsoleHost() {
   // Too small at the start: the notice until the window grows, or Escape or
   // Ctrl-C to give up.
   saved_.SetInterruptStatus(1);
-  while (!fits_) {
-    PollOnce(Clock::time_point::max());
-    if (std::find(keys_.begin(), keys_.end(), kEscape) != keys_.end()) {
-      std::string refusal = "logwright: the console window is " + std::to_string(cols_) + " x " +
-                            std::to_string(rows_) + "; it must be at least 80 x 25";
-      Close(false);
-      throw ConsoleRefused(refusal);
+  // A start given up here gets no destructor: the console goes back now, and
+  // the saved console, already whole, takes its control handler with it.
+  try {
+    if (!WaitForRoom()) {
+      throw ConsoleRefused("logwright: the console window is " + std::to_string(cols_) + " x " +
+                           std::to_string(rows_) + "; it must be at least 80 x 25");
     }
+  } catch (...) {
+    Close(LastScreen::kDrop);
+    throw;
   }
-  keys_.clear();
   saved_.SetInterruptStatus(SavedConsole::kInterrupted);
 }
 
 Win32ConsoleHost::~Win32ConsoleHost() {
-  Close(false);
-}
-
-void Win32ConsoleHost::Attach(const Video& video, const Console& console) {
-  video_ = &video;
-  console_ = &console;
-}
-
-bool Win32ConsoleHost::KeyWaiting(std::chrono::milliseconds timeout) {
-  Show();
-  Pump(Clock::now() + timeout, true);
-  return !keys_.empty();
-}
-
-Key Win32ConsoleHost::ReadKey() {
-  Show();
-  Pump(Clock::time_point::max(), true);
-  Key key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-void Win32ConsoleHost::Wait(std::chrono::nanoseconds duration) {
-  Show();
-  Pump(Clock::now() + std::chrono::duration_cast<Clock::duration>(duration), false);
-}
-
-void Win32ConsoleHost::Pace(std::chrono::nanoseconds duration) {
-  Pump(Clock::now() + std::chrono::duration_cast<Clock::duration>(duration), false);
-  Show();
+  Close(LastScreen::kDrop);
 }
 
 DateTime Win32ConsoleHost::Now() {
@@ -101,14 +77,13 @@ std::chrono::milliseconds Win32ConsoleHost::UntilNextSecond() {
 void Win32ConsoleHost::Tone(int hz, int ticks) {
   Show();
   Clock::time_point start = Clock::now();
-  auto length = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(ticks / kTicksPerSecond));
+  Clock::duration length = ToneLength(ticks);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
   if (hz >= kLowestTone && hz <= kHighestTone && ms > 0) {
     Beep(static_cast<DWORD>(hz), static_cast<DWORD>(ms));
   }
   // Where there is no speaker Beep returns at once; the tune keeps its length.
-  Pump(start + length, false);
+  Pump(start + length, PumpUntil::kDeadline);
 }
 
 void Win32ConsoleHost::Show() {
@@ -118,45 +93,30 @@ void Win32ConsoleHost::Show() {
 }
 
 void Win32ConsoleHost::ShowLocked() {
-  if (video_ == nullptr || !fits_) return;
+  if (video() == nullptr || !fits_) return;
   HANDLE screen = saved_.screen();
   for (int row = 1; row <= Video::kRows; ++row) {
-    auto first = video_->cells().begin() + (row - 1) * Video::kCols;
-    auto shown = sent_.cells().begin() + (row - 1) * Video::kCols;
-    if (sentValid_ && std::equal(first, first + Video::kCols, shown)) continue;
-    ConsoleRow cells = RowCells(*video_, row);
+    if (!frame_.RowChanged(*video(), row)) continue;
+    ConsoleRow cells = RowCells(*video(), row, BlinkText::kShown);
     SMALL_RECT place{left_, static_cast<SHORT>(top_ + row - 1),
                      static_cast<SHORT>(left_ + Video::kCols - 1),
                      static_cast<SHORT>(top_ + row - 1)};
     WriteConsoleOutputW(screen, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
-    std::copy(first, first + Video::kCols, shown);
   }
-  sentValid_ = true;
+  frame_.Sent(*video());
 
-  bool visible = console_->cursorVisible;
-  lastCursorRow_ = std::clamp(console_->row(), 1, Video::kRows);
+  bool visible = console()->cursorVisible;
+  SentFrame::CursorPlace cursor = frame_.PlaceCursor(*console());
   if (visible) {
-    // Column 81 means the row is full; the cursor waits on its last cell.
-    COORD at{static_cast<SHORT>(left_ + std::clamp(console_->col(), 1, Video::kCols) - 1),
-             static_cast<SHORT>(top_ + lastCursorRow_ - 1)};
+    COORD at{static_cast<SHORT>(left_ + cursor.col - 1), static_cast<SHORT>(top_ + cursor.row - 1)};
     if (at.X != cursorAt_.X || at.Y != cursorAt_.Y) {
       SetConsoleCursorPosition(screen, at);
       cursorAt_ = at;
     }
   }
-  if (cursorShown_ != visible) {
-    CONSOLE_CURSOR_INFO info{25, visible ? TRUE : FALSE};
+  if (frame_.CursorSwitch(visible)) {
+    CONSOLE_CURSOR_INFO info{kCursorSize, visible ? TRUE : FALSE};
     SetConsoleCursorInfo(screen, &info);
-    cursorShown_ = visible;
-  }
-}
-
-void Win32ConsoleHost::Pump(Clock::time_point deadline, bool untilKey) {
-  for (;;) {
-    bool ready = untilKey && !keys_.empty();
-    PollOnce(ready ? Clock::time_point{} : deadline);
-    while (!fits_) PollOnce(Clock::time_point::max());
-    if ((untilKey && !keys_.empty()) || Clock::now() >= deadline) return;
   }
 }
 
@@ -176,16 +136,17 @@ void Win32ConsoleHost::PollOnce(Clock::time_point wake) {
 void Win32ConsoleHost::ReadInput() {
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(saved_.input(), &waiting) || waiting == 0) return;
-  INPUT_RECORD records[64];
+  INPUT_RECORD records[kRecordsPerRead];
   DWORD count = 0;
-  if (!ReadConsoleInputW(saved_.input(), records, std::min<DWORD>(waiting, 64), &count)) {
+  if (!ReadConsoleInputW(saved_.input(), records, std::min<DWORD>(waiting, kRecordsPerRead),
+                         &count)) {
     throw std::runtime_error("the console's input has gone away");
   }
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
     if (std::optional<Key> key = KeyOf(event)) {
-      keys_.insert(keys_.end(), std::max<WORD>(event.wRepeatCount, 1), *key);
+      keys().Push(*key, std::max<WORD>(event.wRepeatCount, 1));
     }
   }
 }
@@ -202,9 +163,9 @@ void Win32ConsoleHost::TakeSize() {
   rows_ = rows;
   left_ = info.srWindow.Left;
   top_ = info.srWindow.Top;
-  fits_ = Fits(cols_, rows_);
+  fits_ = RoomFor(cols_, rows_);
   // The console may have moved or cut what it showed: all of it again.
-  sentValid_ = false;
+  frame_.Invalidate();
   cursorAt_ = COORD{-1, -1};
   DWORD written = 0;
   DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
@@ -225,18 +186,18 @@ void Win32ConsoleHost::ShowNotice() {
       saved_.screen(), notice.c_str(),
       static_cast<DWORD>(std::min<size_t>(notice.size(), std::max<SHORT>(cols_, 1))),
       COORD{left_, top_}, &written);
-  CONSOLE_CURSOR_INFO info{25, FALSE};
+  CONSOLE_CURSOR_INFO info{kCursorSize, FALSE};
   SetConsoleCursorInfo(saved_.screen(), &info);
-  cursorShown_ = false;
+  frame_.CursorHidden();
 }
 
-void Win32ConsoleHost::Close(bool keepLastScreen) {
+void Win32ConsoleHost::Close(LastScreen last) {
   std::lock_guard<std::mutex> hold(saved_.lock());
   if (closed_) return;
   closed_ = true;
   saved_.Restore();
   timeEndPeriod(1);
-  if (keepLastScreen && sentValid_) CopyLastScreen();
+  if (last == LastScreen::kKeep && frame_.valid()) CopyLastScreen();
 }
 
 // The last screen goes into the console's own buffer as 25 new lines from the
@@ -254,16 +215,16 @@ void Win32ConsoleHost::CopyLastScreen() {
     if (row > 1) WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
     line = info.dwCursorPosition.Y;
-    ConsoleRow cells = RowCells(sent_, row);
+    ConsoleRow cells = RowCells(frame_.cells(), row, BlinkText::kShown);
     SHORT width = std::min<SHORT>(Video::kCols, info.dwSize.X);
     SMALL_RECT place{0, line, static_cast<SHORT>(width - 1), line};
     WriteConsoleOutputW(out, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
   }
-  if (lastCursorRow_ >= Video::kRows) {
+  if (frame_.cursorRow() >= Video::kRows) {
     WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
   } else {
     SetConsoleCursorPosition(
-        out, COORD{0, static_cast<SHORT>(line - Video::kRows + 1 + lastCursorRow_)});
+        out, COORD{0, static_cast<SHORT>(line - Video::kRows + 1 + frame_.cursorRow())});
   }
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
-#include <optional>
 
-#include "platform/console.h"
-#include "platform/host.h"
+#include "host/live_host.h"
+#include "host/sent_frame.h"
 #include "platform/os/files_win32.h"
 #include "platform/video.h"
 #include "win32/saved_console.h"
@@ -16,7 +14,7 @@ namespace lw {
 // program's own, whose cells are the PC's (a character and the same attribute
 // bits); keys from the console's input; the local clock; the speaker's tones
 // at their pitch; real files.
-class Win32ConsoleHost : public Host {
+class Win32ConsoleHost : public LiveHost {
  public:
   // Takes over the console, or throws ConsoleRefused when there is none or
   // when the window is smaller than 80 x 25 and Escape is pressed before it
@@ -26,11 +24,6 @@ class Win32ConsoleHost : public Host {
   Win32ConsoleHost(const Win32ConsoleHost&) = delete;
   Win32ConsoleHost& operator=(const Win32ConsoleHost&) = delete;
 
-  void Attach(const Video& video, const Console& console) override;
-  bool KeyWaiting(std::chrono::milliseconds timeout) override;
-  Key ReadKey() override;
-  void Wait(std::chrono::nanoseconds duration) override;
-  void Pace(std::chrono::nanoseconds duration) override;
   DateTime Now() override;
   std::chrono::milliseconds UntilNextSecond() override;
   void Tone(int hz, int ticks) override;
@@ -40,19 +33,15 @@ class Win32ConsoleHost : public Host {
   void Show() override;
 
   // Gives the console back as it was and drops the keys typed but not read.
-  // With `keepLastScreen` the last screen is copied into the console's own
+  // With LastScreen::kKeep the last screen is copied into the console's own
   // buffer, where it stays above the shell's prompt. Closing twice does nothing.
-  void Close(bool keepLastScreen);
+  void Close(LastScreen last);
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  // Reads keys and follows the window's size until `deadline`, or until a key
-  // is queued when `untilKey`; never returns while the window is too small.
-  void Pump(Clock::time_point deadline, bool untilKey);
   // Waits for input until `wake`, never long at a time, and then looks at
   // the window's size: not every change of it comes as input.
-  void PollOnce(Clock::time_point wake);
+  void PollOnce(Clock::time_point wake) override;
+  bool Fits() const override { return fits_; }
   void ReadInput();
   // Takes the window's size and place; shows the notice while it is too small.
   void TakeSize();
@@ -62,9 +51,6 @@ class Win32ConsoleHost : public Host {
 
   SavedConsole saved_;
   bool closed_ = false;
-  std::deque<Key> keys_;
-  const Video* video_ = nullptr;
-  const Console* console_ = nullptr;
   Win32FileSystem files_;
   // Where the screen stands in the buffer: the window's top left corner.
   SHORT left_ = 0;
@@ -72,12 +58,9 @@ class Win32ConsoleHost : public Host {
   SHORT cols_ = 0;
   SHORT rows_ = 0;
   bool fits_ = false;
-  // What the console shows, row by row, and where its cursor is.
-  Video sent_;
-  bool sentValid_ = false;
-  std::optional<bool> cursorShown_;
+  // What the console shows, and where in the buffer its cursor is.
+  SentFrame frame_;
   COORD cursorAt_{-1, -1};
-  int lastCursorRow_ = Video::kRows;
 };
 
 }  // namespace lw

@@ -26,9 +26,6 @@ SavedConsole::SavedConsole()
   }
   GetConsoleCursorInfo(output_, &cursor_);
 
-  Current() = this;
-  handlerSet_ = SetConsoleCtrlHandler(&SavedConsole::OnControl, TRUE) != 0;
-
   // Keys one by one without echo; Ctrl-C and Ctrl-Break still reach the
   // handler; size changes arrive as input. A mouse selection would stop the
   // program's output while it lasts, so quick edit is off.
@@ -42,6 +39,12 @@ SavedConsole::SavedConsole()
     Restore();
     throw ConsoleRefused("logwright: the console gives no screen buffer of its own");
   }
+
+  // Last, once nothing can refuse the console any more: an object that was
+  // never made has no destructor to take the handler away again, and the
+  // handler would be left holding it.
+  Current() = this;
+  handlerSet_ = SetConsoleCtrlHandler(&SavedConsole::OnControl, TRUE) != 0;
 }
 
 SavedConsole::~SavedConsole() {

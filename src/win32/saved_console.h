@@ -45,6 +45,9 @@ class SavedConsole {
   static constexpr UINT kInterrupted = 0xC000013A;
   // The exit status the handler ends the process with.
   void SetInterruptStatus(UINT status) { interruptStatus_ = status; }
+  // The control handler, as the system knows it: registered while a saved
+  // console exists, and only then.
+  static PHANDLER_ROUTINE ControlHandler() { return &SavedConsole::OnControl; }
 
  private:
   static BOOL WINAPI OnControl(DWORD event);

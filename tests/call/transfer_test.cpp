@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "call/download_file.h"
+#include "call/peer.h"
 #include "call/transfer_rig.h"
+#include "call/xmodem.h"
 #include "support/temp_dir.h"
 
 namespace lw::call {
@@ -42,10 +44,7 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  Fault corrupt = OnPiece(3, [](std::string s) {
-    if (s.size() > 50) s.at(50) = static_cast<char>(s.at(50) ^ 0x55);
-    return s;
-  });
+  Fault corrupt = OnPiece(3, [](std::string s) { return test::Flipped(std::move(s), 50); });
   Fault drop = OnPiece(3, [](std::string) { return std::string(); });
   Fault noise = OnPiece(0, [](std::string s) { return kNoise + s; });
   Fault lostAck = OnPiece(4, [](std::string) { return std::string(); });
@@ -129,8 +128,7 @@ TEST(Transfers, TenErrorsInARowEndTheTransferAndLeaveNoFile) {
     auto sender = MakeSender(p, "GAME.ZIP", BoardFile("GAME.ZIP", p));
     auto receiver = MakeReceiver(p, dir.path(), "GAME.ZIP");
     Play(*sender, *receiver, [](std::string s, int index) {
-      if (index >= 2 && s.size() > 100) s[100] = static_cast<char>(~s[100]);
-      return s;
+      return index >= 2 && s.size() > 100 ? test::Flipped(std::move(s), 100) : s;
     });
     EXPECT_FALSE(receiver->Succeeded());
     EXPECT_EQ(receiver->Why(), "gave up after 10 errors in a row");
@@ -420,6 +418,35 @@ TEST(Transfers, ScriptNamesAreMadeSafeToo) {
   auto refused = MakeReceiver(Protocol::kAscii, dir.path(), "..");
   refused->Start(0s);
   EXPECT_EQ(refused->Why(), "refused: the file name \"..\" names a directory");
+}
+
+}  // namespace
+}  // namespace lw::call
+
+namespace lw::call {
+namespace {
+
+TEST(Transfers, YmodemBatchWhoseEmptyHeaderNeverComesKeepsItsFile) {
+  using namespace std::string_literals;
+  for (bool senderCancels : {false, true}) {
+    lw::test::TempDir dir;
+    HandPlayed played = [&] {
+      HandPlayed p{{}, MakeReceiver(Protocol::kYmodem, dir.path(), "")};
+      p.receiver->Start(0s);
+      p.receiver->Feed(YmodemHeader("A.TXT\0"s
+                                    "2"),
+                       1s);
+      p.receiver->Feed(xmodem::MakeBlock(1, "hi", false, true, '\x1a'), 1s);
+      p.receiver->Feed("\x04\x04", 2s);
+      return p;
+    }();
+    Transfer& r = *played.receiver;
+    if (senderCancels) r.Feed("\x18\x18", 3s);
+    for (int ticks = 0; !r.Finished() && ticks < 20; ++ticks) r.Tick(r.Deadline());
+    ASSERT_TRUE(r.Succeeded()) << r.Why();
+    EXPECT_EQ(r.SavedAs(), "A.TXT");
+    EXPECT_EQ(ReadFile(dir.path() / "A.TXT"), "hi");
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ bool Holds(const std::vector<std::string>& shown, std::string_view text) {
 
 // A plain board taken to its first-name prompt.
 Board AtFirstName(Traits traits = {}) {
-  Board board(std::move(traits), true);
+  Board board(std::move(traits), Board::Call::kAlreadyUp);
   Shown(board);
   board.Send("\r");
   Shown(board);
@@ -59,7 +59,7 @@ TEST(Board, StackedAnswersAnswerTheNextPromptsUnasked) {
 }
 
 TEST(Board, ThePasswordEchoesAsDotsInItsField) {
-  Board board(Traits{}, true);
+  Board board(Traits{}, Board::Call::kAlreadyUp);
   Shown(board);
   board.Send("Y Q NS\r");
   Shown(board);
@@ -75,18 +75,18 @@ TEST(Board, ThePasswordEchoesAsDotsInItsField) {
 }
 
 TEST(Board, QuickLogonSkipsTheWelcomeScreen) {
-  Board quick(Traits{}, true);
+  Board quick(Traits{}, Board::Call::kAlreadyUp);
   Shown(quick);
   quick.Send("Y Q\r");
   EXPECT_FALSE(Holds(Shown(quick), std::string(texts::kWelcomeFile)));
-  Board slow(Traits{}, true);
+  Board slow(Traits{}, Board::Call::kAlreadyUp);
   Shown(slow);
   slow.Send("Y\r");
   EXPECT_TRUE(Holds(Shown(slow), std::string(texts::kWelcomeFile)));
 }
 
 TEST(Board, NoKeyForFiveMinutesAndTheBoardHangsUp) {
-  Board board(Traits{}, true);
+  Board board(Traits{}, Board::Call::kAlreadyUp);
   Shown(board);
   std::vector<std::string> shown = Shown(board, std::chrono::minutes(4));
   EXPECT_TRUE(board.Carrier());

@@ -23,6 +23,11 @@ class ScriptedLine : public Line {
     arrival.at = at;
     arrivals_.push_back(std::move(arrival));
   }
+  // The board's echo of a typed line.
+  void Echoes(Micros at, std::string text) {
+    Arrives(at, std::move(text));
+    arrivals_.back().kind = Arrival::kEcho;
+  }
   std::string typed;
   bool transferOk = false;
 
@@ -118,12 +123,102 @@ TEST(Interpreter, ADownloadThatFailsCountsOnlyWhenNoWaitRanOut) {
   EXPECT_EQ(result.received, std::vector<std::string>{"F received with Ymodem"});
 }
 
+TEST(Interpreter, AnEchoIsKeptForTheTranscriptWhereAWaitMatchedOnIt) {
+  ScriptedLine line;
+  line.Echoes(seconds(1), "ANN LEE\r\n");
+  line.Arrives(seconds(2), "Password? ");
+  line.Echoes(seconds(3), "....\r\n");
+  line.Arrives(seconds(4), "Command? ");
+  std::vector<Event> events;
+  PlayResult result = Play(Parsed("timeout 30 out\r\nsend \"ANN LEE |\"\r\nwaitfor \"N L\"\r\n"
+                                  "waitfor \"Command?\"\r\nstop\r\nout:\r\n"),
+                           line, events);
+  EXPECT_FALSE(result.failure);
+  std::vector<std::pair<std::string, bool>> echoes;
+  for (const Event& event : events) {
+    if (event.kind == Event::kEcho) echoes.push_back({event.text, event.matchedOn});
+  }
+  const std::vector<std::pair<std::string, bool>> expected = {{"ANN LEE\r\n", true},
+                                                              {"....\r\n", false}};
+  EXPECT_EQ(echoes, expected);
+}
+
+// Events by letter: the same letter is the same event. A fold reads "A3"
+// for a run of three, and "(2x4)" for the two events before it coming
+// round four times more.
+std::string Folded(const std::string& letters) {
+  std::vector<Event> events;
+  for (char letter : letters) {
+    Event event;
+    event.kind = Event::kNote;
+    event.text = std::string(1, letter);
+    events.push_back(event);
+  }
+  FoldRepeats(events);
+  std::string folded;
+  for (const Event& event : events) {
+    if (!folded.empty()) folded += ' ';
+    if (event.kind == Event::kRepeat) {
+      folded += "(" + std::to_string(event.cycle) + "x" + std::to_string(event.times) + ")";
+    } else {
+      folded += event.text + (event.times > 1 ? std::to_string(event.times) : "");
+    }
+  }
+  return folded;
+}
+
+TEST(Interpreter, RepeatedEventsFold) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ABC", "A B C"},
+      {"AAAB", "A3 B"},
+      {"ABABAB", "A B (2x2)"},
+      {"XABCABCY", "X A B C (3x1) Y"},
+      {"AABAAB", "A2 B (2x1)"},
+      {"ABABA", "A B (2x1) A"},
+      // The run that covers most wins over a shorter one inside it.
+      {"ABABCABABC", "A B A B C (5x1)"},
+  };
+  for (const auto& [letters, folded] : cases) EXPECT_EQ(Folded(letters), folded) << letters;
+}
+
+TEST(Interpreter, SeveralTimeOutsAreToldFirstLastAndTheEnd) {
+  ScriptedLine quiet;
+  std::vector<Event> events;
+  PlayResult result =
+      Play(Parsed("timeout 60 again\r\nagain:\r\nwaitfor \"never\"\r\n"), quiet, events);
+  ASSERT_TRUE(result.failure);
+  const Failure& failure = *result.failure;
+  EXPECT_EQ(failure.line, 3);
+  EXPECT_EQ(failure.at, seconds(60));
+  EXPECT_EQ(failure.laterTimeouts, 119);
+  EXPECT_EQ(failure.lastTimeoutAt, kMaxCall);
+  EXPECT_EQ(failure.end, "the script was still running after two hours");
+  Verdict verdict;
+  verdict.length = result.length;
+  verdict.failure = result.failure;
+  EXPECT_EQ(
+      VerdictLine(verdict),
+      "verdict: fails at line 3 after 120:00: at 01:00 waited 60 s for \"never\" while the "
+      "other side was quiet; the script then jumped to again:; 119 more waits timed out, the "
+      "last at 120:00 on line 3: waited 60 s for \"never\" while the other side was quiet; in "
+      "the end the script was still running after two hours");
+  // The loop of wait, time-out and jump is shown once, and how often it came round.
+  // The 120th wait ran out at the limit and jumped no more.
+  ASSERT_EQ(events.size(), 7u);
+  EXPECT_EQ(events[4].kind, Event::kRepeat);
+  EXPECT_EQ(events[4].cycle, 3);
+  EXPECT_EQ(events[4].times, 118);
+}
+
 TEST(Interpreter, LoopsAndDeadLinesEnd) {
   ScriptedLine looping;
   std::vector<Event> events;
   PlayResult loop = Play(Parsed("again:\r\nIfOnline again\r\n"), looping, events);
   ASSERT_TRUE(loop.failure);
   EXPECT_EQ(loop.failure->why, "ran 10000 statements without ending: the script loops");
+  EXPECT_EQ(loop.failure->line, 2) << "the jump that makes the loop";
+  ASSERT_EQ(events.size(), 1u) << "the jumps fold into one";
+  EXPECT_EQ(events[0].times, 5000);
 
   ScriptedLine dead;
   events.clear();

@@ -136,6 +136,123 @@ TEST(PrintReport, AStackedPasswordIsHiddenToo) {
   EXPECT_EQ(out.str().find("SESAME"), std::string::npos) << out.str();
 }
 
+TEST(Visible, BoardBytesAsATerminalShowsThemSafely) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Password? (    )\x1b[5D", "Password? (    )<ESC[5D>"},
+      {"\x1b[1;33mHi\x1b[0m", "<ESC[1;33m>Hi<ESC[0m>"},
+      {"\x1b[", "<ESC>["},
+      {"\x1b"
+       "c",
+       "<ESC>c"},
+      {"ring\x07 tab\t back\x08 nul", "ring<BEL> tab<TAB> back<BS> nul"},
+      {std::string("nul\0.", 5), "nul<NUL>."},
+      {"\x03\x01\x7f", "\u2665\u263a\u2302"},
+      {"M\x81ller \xc9\xcd\xbb \xdb\xb0", "M\u00fcller \u2554\u2550\u2557 \u2588\u2591"},
+      {"\r\none\r\n\r\ntwo\r\n", "one / two"},
+  };
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(Visible(bytes), shown);
+  EXPECT_EQ(Count(4990), "4,990");
+  EXPECT_EQ(Count(1234567), "1,234,567");
+  EXPECT_EQ(Count(999), "999");
+}
+
+// The output is text for any terminal: UTF-8 throughout and no control
+// byte but the line ends.
+bool CleanUtf8(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    if (lead < 0x80 && ((lead < 32 && lead != '\n') || lead == 127)) return false;
+    for (size_t i = 1; i < length; ++i) {
+      if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
+  std::string every;
+  for (int byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
+  Report report;
+  report.file = "T.SCR";
+  report.warnings = {{1, "a text: " + every}};
+  for (Event::Kind kind : {Event::kBoard, Event::kSend, Event::kWait, Event::kEcho}) {
+    Event event;
+    event.kind = kind;
+    event.text = every;
+    event.matchedOn = true;
+    report.events.push_back(event);
+  }
+  report.verdict.failure = Failure{};
+  report.verdict.failure->line = 1;
+  report.verdict.failure->why = "waited while the board was asking \"" + every + "\"";
+  report.verdict.achieved = {"logged on as " + every};
+  std::ostringstream out;
+  PrintReport(out, report, true);
+  PrintBoardTable(out, report.file, report.warnings, {report});
+  EXPECT_TRUE(CleanUtf8(out.str())) << out.str();
+  EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+
+  // The modelled board's own password field, in the transcript and in a
+  // verdict that fails while the board asks for the password.
+  Script script = Parsed(
+      "timeout 10 failed\r\nwaitfor \"o?\"\r\nsend \"Y |\"\r\nwaitfor \"first name\"\r\n"
+      "send \"ANN LEE |\"\r\nwaitfor \"nothing\"\r\nfailed:\r\n");
+  Report modelled = DryRunScript(script, DeriveTraits(script));
+  std::ostringstream call;
+  PrintReport(call, modelled, false);
+  PrintBoardTable(call, "T.SCR", {}, {modelled});
+  EXPECT_TRUE(CleanUtf8(call.str())) << call.str();
+  EXPECT_NE(call.str().find("board    Password (Dots will echo)? (            )<ESC[13D>\n"),
+            std::string::npos)
+      << call.str();
+  EXPECT_NE(call.str().find("while the board was asking \"Password (Dots will echo)? "
+                            "(            )<ESC[13D>\""),
+            std::string::npos)
+      << call.str();
+}
+
+TEST(PrintReport, FoldsAndEchoesAsTheTranscriptShowsThem) {
+  Report report;
+  report.file = "T.SCR";
+  auto add = [&](Event::Kind kind, int line, std::string text, long seconds) {
+    Event event;
+    event.kind = kind;
+    event.line = line;
+    event.text = std::move(text);
+    event.at = event.lastAt = std::chrono::seconds(seconds);
+    report.events.push_back(event);
+    return &report.events.back();
+  };
+  add(Event::kSend, 1, "ANN |", 0);
+  add(Event::kEcho, 0, "ANN\r\n", 1)->matchedOn = true;
+  add(Event::kEcho, 0, "unseen\r\n", 1);
+  Event* jump = add(Event::kOnline, 2, "on line: jumps to GO:", 2);
+  jump->times = 4990;
+  jump->lastAt = std::chrono::seconds(75);
+  add(Event::kWait, 3, "\"x\"", 80);
+  add(Event::kEcho, 0, "hidden\r\n", 80);
+  add(Event::kTimedOut, 3, "\"x\" did not come in 5 s", 85);
+  Event* repeat = add(Event::kRepeat, 3, "", 85);
+  repeat->cycle = 3;
+  repeat->times = 40;
+  repeat->lastAt = std::chrono::seconds(285);
+  report.verdict.passed = true;
+  std::ostringstream out;
+  PrintReport(out, report, false);
+  const std::string transcript = out.str().substr(out.str().find("00:00"));
+  EXPECT_EQ(transcript,
+            "00:00  line 1   sends \"ANN |\"\n"
+            "00:01  board    echoes \"ANN\"\n"
+            "00:02  line 2   on line: jumps to GO: (repeated 4,990 times, to 01:15)\n"
+            "01:20  line 3   waits for \"x\"\n"
+            "01:25  line 3   \"x\" did not come in 5 s\n"
+            "01:25           (the 2 lines above again, 40 times more, to 04:45)\n"
+            "verdict: the call ends normally after 00:00\n");
+}
+
 class DryRunCommand : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {

@@ -106,6 +106,10 @@ TEST(ScriptReader, BadScriptsNameTheirFileAndLine) {
       {"stop\r\nse\0nd \"x\"\r\n"s, "T.SCR:2: a NUL byte: not a text file"},
       {"a-b:\r\n", "T.SCR:1: \"a-b:\" is no label name"},
       {std::string(kMaxScriptBytes + 1, ' '), "T.SCR: larger than 1 MiB: not a script"},
+      {"", "T.SCR: no statements: not a script"},
+      {" \r\n. a note\r\n\r\n", "T.SCR: no statements: not a script"},
+      {"waitfor \"o?\"\rsend \"Y |\"\r", "T.SCR:1: the line ends in CR alone, not CR LF"},
+      {"stop\r\nstop\r", "T.SCR:2: the line ends in CR alone, not CR LF"},
   };
   for (const Case& c : cases) {
     ReadResult read = ParseScript(c.bytes, "T.SCR");

@@ -6,7 +6,10 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "e2e/run_steps.h"
@@ -74,6 +77,73 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalE2e,
                                            EndingSignal{SIGTERM, "SIGTERM"},
                                            EndingSignal{SIGHUP, "SIGHUP"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Signals that no terminal key sends but whose default ends a process all the
+// same; SIGALRM and SIGXFSZ from outside, not the program's own watchdog or
+// file-size limit.
+INSTANTIATE_TEST_SUITE_P(StraySignals, EndingSignalE2e,
+                         ::testing::Values(EndingSignal{SIGUSR1, "SIGUSR1"},
+                                           EndingSignal{SIGALRM, "SIGALRM"},
+                                           EndingSignal{SIGPIPE, "SIGPIPE"},
+                                           EndingSignal{SIGXFSZ, "SIGXFSZ"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileTerminalE2e, CtrlBackslashIsAKeyNoQuestionTakes) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Type(kKeysToGraphics);
+  ASSERT_TRUE(run.WaitForText(kGraphicsPrompt, kPastBanner)) << run.Screen();
+  const std::vector<std::string> before = run.RowsWithColours();
+
+  run.Press("C-\\");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(run.RowsWithColours(), before);
+  run.Type("y");
+  ASSERT_TRUE(run.WaitForText(std::string(kGraphicsPrompt) + " Yes")) << run.Screen();
+  EXPECT_EQ(work.Read(std::string(test::kWorkedExampleFile)),
+            WorkedExampleBytes(kLinesBeforeGraphics));
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitForExit(), 128 + SIGTERM) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+}
+
+// The soft limit on core files as /proc shows it for `pid`.
+std::string CoreLimit(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Max core file size")) {
+      std::istringstream fields(line.substr(std::string("Max core file size").size()));
+      std::string soft;
+      fields >> soft;
+      return soft;
+    }
+  }
+  return "";
+}
+
+TEST(HostileTerminalE2e, SigquitWithCoreDumpsOnLeavesNoCoreAndTheTerminalRestored) {
+  test::TempDir work;
+  Launch launch;
+  launch.shellSetup = "ulimit -c unlimited";
+  TmuxRun run(work.path(), launch);
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  // The password is in the program's memory by the security question.
+  run.Type(kKeysToPassword);
+  ASSERT_TRUE(run.WaitForText("Security Message?   <y/n>:", kPastBanner)) << run.Screen();
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(CoreLimit(pid), "0");
+
+  ASSERT_EQ(kill(pid, SIGQUIT), 0);
+  EXPECT_EQ(run.WaitForExit(), 128 + SIGQUIT) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("core")) << entry.path();
+  }
+}
 
 // The input flags of `stty -g`: its first field, in hexadecimal.
 tcflag_t InputFlags(const std::string& sttyG) {

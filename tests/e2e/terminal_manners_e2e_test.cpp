@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -86,6 +87,34 @@ TEST(TerminalMannersE2e, NoColorDrawsTheScreensInBoldAndReverseOnly) {
   }
 }
 
+// The size is the terminal's, whatever COLUMNS and LINES say.
+TEST(TerminalMannersE2e, ColumnsAndLinesInTheEnvironmentAreNotTheSize) {
+  struct Case {
+    int rows;
+    std::vector<std::string> environment;
+    bool fits;
+  };
+  const Case cases[] = {{25, {"COLUMNS=40", "LINES=10"}, true}, {24, {"LINES=25"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.back());
+    test::TempDir work;
+    Launch launch;
+    launch.rows = c.rows;
+    launch.environment = c.environment;
+    TmuxRun run(work.path(), launch);
+    if (c.fits) {
+      ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+      EXPECT_EQ(run.Screen().find("Please enlarge"), std::string::npos) << run.Screen();
+      QuitFromTitle(run);
+    } else {
+      ASSERT_TRUE(run.WaitForText("Please enlarge the terminal to 80 x 25 (now 80 x 24)."))
+          << run.Screen();
+      run.Press("Escape");
+      EXPECT_EQ(run.WaitForExit(), 1) << run.Screen();
+    }
+  }
+}
+
 // The Linux console's settings of the bell's pitch or length, ESC [ 10 ; n ]
 // and ESC [ 11 ; n ], among the bytes sent.
 long BellSettings(const std::string& bytes) {
@@ -106,10 +135,17 @@ std::string TuneBytes(const std::string& term) {
   run.Type("NO-SUCH-DIR/X");
   run.Press("Enter");
   EXPECT_TRUE(run.WaitForText("Examing Error")) << run.Screen();
-  // The tune is over before the window opens; what tmux has copied out by
-  // now is enough.
-  std::this_thread::sleep_for(500ms);
-  return record.Read("output");
+  // The tune is over before the window's text is drawn, and tmux copies the
+  // output in order, if a little behind the pane: once the text is in the
+  // copy, so is the whole tune.
+  std::string bytes = record.Read("output");
+  for (auto until = std::chrono::steady_clock::now() + 10s;
+       bytes.find("Examing") == std::string::npos && std::chrono::steady_clock::now() < until;
+       bytes = record.Read("output")) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(bytes.find("Examing"), std::string::npos) << "the copy of the output stopped short";
+  return bytes;
 }
 
 TEST(TerminalMannersE2e, LinuxConsolePlaysEachToneAtItsPitchAndSetsTheDefaultsBack) {

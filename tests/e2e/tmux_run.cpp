@@ -193,6 +193,7 @@ TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
           << " || exit 99\n"
           // Ctrl-C is for the program; a trap (not an ignore) leaves it the default.
           << "trap : INT QUIT\n"
+          << launch.shellSetup << "\n"
           << "stty -g > \"$ctl/stty.before\"\n"
           << "env -u LC_ALL -u NO_COLOR LANG=" << Quote(launch.lang)
           << " TERM=" << Quote(launch.term) << environment

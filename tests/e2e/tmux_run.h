@@ -39,6 +39,9 @@ struct Launch {
   std::vector<std::string> environment;
   // The program to run, when not this build's logwright.
   std::string program;
+  // Shell commands the wrapper runs just before it starts the program (a
+  // ulimit, say).
+  std::string shellSetup;
 };
 
 // The built logwright running in a tmux pane of its own, on a tmux server of

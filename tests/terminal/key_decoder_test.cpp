@@ -97,6 +97,58 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
   }
 }
 
+// One read, and whether it came alone while the program waited for a key.
+struct Read {
+  std::string bytes;
+  int at = 0;
+  bool whileWaiting = true;
+};
+
+struct AltCase {
+  const char* name;
+  std::vector<Read> reads;
+  int quietUntil;
+  std::vector<Key> keys;
+};
+
+TEST(KeyDecoder, EscapeAndOneCharacterAloneInAReadWhileWaitingIsOneAltKey) {
+  const Key other = kOtherKey;
+  const std::vector<AltCase> cases = {
+      {"Alt-y", {{"\x1by", 0}}, 0, {other}},
+      {"Alt-Q", {{"\x1bQ", 0}}, 0, {other}},
+      {"Alt-Enter", {{"\x1b\r", 0}}, 0, {other}},
+      {"Alt-Backspace", {{"\x1b\x7f", 0}}, 0, {other}},
+      {"Alt-Escape", {{"\x1b\x1b", 0}}, 100, {other}},
+      {"Alt with a UTF-8 character", {{"\x1b\xc3\xa9", 0}}, 0, {other}},
+      {"the same typed ahead is Escape then the key", {{"\x1by", 0, false}}, 0, {kEscape, 'y'}},
+      {"Escape then q 30 ms later", {{"\x1b", 0}, {"q", 30}}, 30, {kEscape, 'q'}},
+      {"Escape within a longer paste", {{"abc\x1bxy", 0}}, 0, {'a', 'b', 'c', kEscape, 'x', 'y'}},
+      {"Escape and a letter after a key in the same read", {{"a\x1bq", 0}}, 0, {'a', kEscape, 'q'}},
+      {"a pending Escape then an Alt key", {{"\x1b", 0}, {"\x1bq", 200}}, 200, {kEscape, other}},
+      {"a pending Escape then Escape and a letter within the delay",
+       {{"\x1b", 0}, {"\x1bq", 30}},
+       30,
+       {kEscape, kEscape, 'q'}},
+      // Sequence starts may be split across reads by a slow link.
+      {"ESC [ then the rest of an arrow", {{"\x1b[", 0}, {"D", 50}}, 50, {kLeftArrow}},
+      {"ESC O then silence", {{"\x1bO", 0}}, 100, {other}},
+      {"a whole arrow", {{"\x1b[D", 0}}, 0, {kLeftArrow}},
+      {"Escape and a cut UTF-8 character", {{"\x1b\xc3", 0}}, 100, {kEscape, other}},
+  };
+  for (const AltCase& c : cases) {
+    KeyDecoder decoder;
+    std::deque<Key> keys;
+    KeyDecoder::Clock::time_point start{};
+    for (const Read& r : c.reads) {
+      decoder.Feed(r.bytes, start + milliseconds(r.at), keys,
+                   r.whileWaiting ? KeyDecoder::Arrival::kAloneWhileWaiting
+                                  : KeyDecoder::Arrival::kAmongOthers);
+    }
+    decoder.Flush(start + milliseconds(c.quietUntil), keys);
+    EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()), c.keys) << c.name;
+  }
+}
+
 TEST(KeyDecoder, DeadlineSaysWhenAPendingEscapeIsDue) {
   KeyDecoder decoder;
   std::deque<Key> keys;

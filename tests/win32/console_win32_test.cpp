@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/video.h"
+#include "win32/blink.h"
 #include "win32/console_cells.h"
 #include "win32/console_keys.h"
 
@@ -53,21 +54,87 @@ TEST(ConsoleKeys, KeyRecordsBecomeThePcsKeys) {
 TEST(ConsoleCells, ARowKeepsItsAttributesAndShowsCodePage437) {
   Video video;
   video.Set(3, 1, 0xC9, 0x1E);  // yellow double corner on blue
-  video.Set(3, 2, 'A', 0x8C);   // the blink bit: bright red on bright black
   video.Set(3, 80, 0, 0x07);    // code 0 shows blank
   video.Set(3, 3, 0x01, 0x70);  // a control code shows its glyph
-  ConsoleRow cells = RowCells(video, 3);
+  ConsoleRow cells = RowCells(video, 3, BlinkText::kShown);
   EXPECT_EQ(cells[0].Char.UnicodeChar, L'\u2554');
   EXPECT_EQ(cells[0].Attributes,
             FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE);
-  EXPECT_EQ(cells[1].Char.UnicodeChar, L'A');
-  EXPECT_EQ(cells[1].Attributes, FOREGROUND_RED | FOREGROUND_INTENSITY | BACKGROUND_INTENSITY);
   EXPECT_EQ(cells[2].Char.UnicodeChar, L'\u263a');
   EXPECT_EQ(cells[79].Char.UnicodeChar, L' ');
   // A row untouched is the PC's blank: light grey on black.
-  ConsoleRow blank = RowCells(video, 4);
+  ConsoleRow blank = RowCells(video, 4, BlinkText::kShown);
   EXPECT_EQ(blank[40].Char.UnicodeChar, L' ');
   EXPECT_EQ(blank[40].Attributes, FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE);
+  EXPECT_FALSE(AnyBlinking(video));
+}
+
+// The blink bit is the console's bright background; here it blinks instead:
+// the text in its colours, then the background alone; other cells stay.
+TEST(ConsoleCells, BlinkingCellsShowTheirTextAndThenOnlyTheirBackground) {
+  Video video;
+  video.Set(15, 34, 'H', 0x8C);  // blinking light red on black
+  video.Set(15, 35, 'i', 0x9B);  // blinking light cyan on blue
+  video.Set(15, 36, 'x', 0x1E);  // yellow on blue, steady
+  EXPECT_TRUE(AnyBlinking(video));
+  EXPECT_TRUE(RowBlinks(video, 15));
+  EXPECT_FALSE(RowBlinks(video, 14));
+  EXPECT_FALSE(RowBlinks(video, 16));
+
+  ConsoleRow shown = RowCells(video, 15, BlinkText::kShown);
+  ConsoleRow blank = RowCells(video, 15, BlinkText::kBlank);
+  EXPECT_EQ(shown[33].Char.UnicodeChar, L'H');
+  EXPECT_EQ(shown[33].Attributes, FOREGROUND_RED | FOREGROUND_INTENSITY);
+  EXPECT_EQ(blank[33].Char.UnicodeChar, L' ');
+  EXPECT_EQ(blank[33].Attributes, 0);
+  EXPECT_EQ(shown[34].Char.UnicodeChar, L'i');
+  EXPECT_EQ(shown[34].Attributes,
+            FOREGROUND_GREEN | FOREGROUND_BLUE | FOREGROUND_INTENSITY | BACKGROUND_BLUE);
+  EXPECT_EQ(blank[34].Char.UnicodeChar, L' ');
+  EXPECT_EQ(blank[34].Attributes, BACKGROUND_BLUE);
+  for (const ConsoleRow* cells : {&shown, &blank}) {
+    EXPECT_EQ((*cells)[35].Char.UnicodeChar, L'x');
+    EXPECT_EQ((*cells)[35].Attributes,
+              FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE);
+  }
+}
+
+TEST(BlinkClock, EachPhaseLastsSixteenFramesOfSixtyHertz) {
+  using namespace std::chrono_literals;
+  const BlinkClock::Clock::time_point start{1h};
+  BlinkClock blink(start);
+  struct Case {
+    std::chrono::nanoseconds after;
+    bool shown;
+  };
+  // 16/60 s is 266.67 ms.
+  const Case cases[] = {
+      {-1s, true},
+      {0ns, true},
+      {266ms, true},
+      {266'666'666ns, true},
+      {266'666'667ns, false},
+      {533ms, false},
+      {534ms, true},
+      {799ms, true},
+      {800ms, false},  // three phases
+      {60s - 1ms, true},
+      {60s, false},  // 225 phases
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(blink.TextShown(start + c.after), c.shown) << c.after.count() << " ns";
+  }
+  // The next change comes at the first instant of the next phase, never
+  // before it, so a wait until then always finds the text turned.
+  for (std::chrono::nanoseconds after :
+       {0ns, 1'000'000ns, 266'666'666ns, 266'666'667ns, 400'000'000ns, 59'999'000'000ns}) {
+    auto now = start + after;
+    auto next = blink.NextChange(now);
+    EXPECT_GT(next, now);
+    EXPECT_LE(next - now, 266'666'667ns);
+    EXPECT_NE(blink.TextShown(next), blink.TextShown(now)) << after.count() << " ns";
+    EXPECT_EQ(blink.TextShown(next - 1ns), blink.TextShown(now)) << after.count() << " ns";
+  }
 }
 
 }  // namespace

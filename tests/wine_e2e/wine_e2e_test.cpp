@@ -258,5 +258,19 @@ TEST(WineE2e, AWindowTooSmallAtTheStartShowsTheNoticeUntilEscape) {
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
 }
 
+// The console host's own test of a refused start, run in a console window
+// that is too small, where Escape gives the start up.
+TEST(WineE2e, AStartGivenUpLeavesNoControlHandlerBehind) {
+  test::TempDir work;
+  Launch launch;
+  launch.program = CONSOLE_START_UNDER_WINE;
+  launch.rows = 24;
+  TmuxRun run(work.path(), launch);
+  EXPECT_EQ(run.WaitForExit(kWineStart), 0) << run.Screen();
+  const std::string screen = run.Screen();
+  EXPECT_NE(screen.find("[  PASSED  ] 1 test."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("SKIPPED"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace lw::e2e

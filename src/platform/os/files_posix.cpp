@@ -17,6 +17,9 @@ namespace lw {
 int PosixCalls::Lstat(const char* path, struct stat* st) {
   return ::lstat(path, st);
 }
+int PosixCalls::Stat(const char* path, struct stat* st) {
+  return ::stat(path, st);
+}
 int PosixCalls::Open(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
@@ -101,6 +104,54 @@ std::string NewFileName(const std::string& path, unsigned serial) {
   return directory + ".ZELV" + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp";
 }
 
+// The directory that holds `path`, as a path of its own.
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file system that cannot sync says EINVAL; what it holds is as safe as it
+// can make it.
+bool SyncFailed(int result) {
+  return result != 0 && errno != EINVAL;
+}
+
+// A new name is only safe on the disk once its directory is: after a crash
+// the file could otherwise be there without its name.
+void SyncDirectoryOf(PosixCalls& calls, const std::string& path) {
+  int fd;
+  do {
+    fd = calls.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  } while (fd < 0 && errno == EINTR);
+  // A directory we may write in but not read cannot be opened to be synced;
+  // the kernel writes it out in its own time.
+  if (fd < 0) return;
+  if (SyncFailed(calls.Fsync(fd))) {
+    int failure = WriteErrorCode(errno);
+    calls.Close(fd);
+    throw RuntimeError(failure, 0);
+  }
+  calls.Close(fd);
+}
+
+// Whether `path` still leads to the file open as `fd`; if it does not, the
+// code of what happened: 76 when its directory is gone (removed, the current
+// one too), 75 when the name was taken away or by something else.
+int NameLost(PosixCalls& calls, int fd, const std::string& path) {
+  struct stat written {};
+  struct stat named {};
+  if (calls.Fstat(fd, &written) != 0) return 0;
+  if (calls.Lstat(path.c_str(), &named) == 0 && named.st_dev == written.st_dev &&
+      named.st_ino == written.st_ino) {
+    return 0;
+  }
+  struct stat directory {};
+  bool directoryGone = calls.Stat(DirectoryOf(path).c_str(), &directory) != 0 ||
+                       !S_ISDIR(directory.st_mode) || directory.st_nlink == 0;
+  return directoryGone ? code::kPathNotFound : code::kAccessDenied;
+}
+
 class PosixOutFile : public OutFile {
  public:
   // The file stands under `newName` until TakeName puts it at `name`.
@@ -136,21 +187,24 @@ class PosixOutFile : public OutFile {
     length_ += static_cast<off_t>(line.size());
   }
 
+  // Every line is synced to the disk before the file counts as closed. A
+  // file at its name must still be there: one whose directory was removed
+  // or whose name was taken by another file or a link meanwhile is lost, and
+  // the caller has to be told, not shown its name as if it were made.
   void Close() override {
     if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
-    if (!newName_.empty() && calls_.Fsync(fd) != 0 && errno != EINVAL) {
-      // EINVAL: a file system that cannot sync; the rename is still whole.
-      int failure = WriteErrorCode(errno);
-      calls_.Close(fd);
-      Discard();
-      throw RuntimeError(failure, 0);
+    int failure = 0;
+    if (SyncFailed(calls_.Fsync(fd))) {
+      failure = WriteErrorCode(errno);
+    } else if (atName_) {
+      failure = NameLost(calls_, fd, name_);
     }
     // After EINTR the descriptor is gone all the same.
-    if (calls_.Close(fd) != 0 && errno != EINTR) {
-      int failure = WriteErrorCode(errno);
-      Discard();
+    if (calls_.Close(fd) != 0 && errno != EINTR && failure == 0) failure = WriteErrorCode(errno);
+    if (failure != 0) {
+      if (!newName_.empty()) Discard();
       throw RuntimeError(failure, 0);
     }
     if (newName_.empty()) return;
@@ -164,6 +218,7 @@ class PosixOutFile : public OutFile {
   }
 
   // Over whatever stands at the name; a failure leaves no trace of the file.
+  // The name is on the disk when this returns.
   void TakeName() {
     if (calls_.Rename(newName_.c_str(), name_.c_str()) != 0) {
       int failure = CreateErrorCode(errno);
@@ -171,6 +226,8 @@ class PosixOutFile : public OutFile {
       throw RuntimeError(failure, 0);
     }
     newName_.clear();
+    atName_ = true;
+    SyncDirectoryOf(calls_, name_);
   }
 
  private:
@@ -188,7 +245,8 @@ class PosixOutFile : public OutFile {
   int fd_;
   std::string newName_;
   std::string name_;
-  off_t length_ = 0;  // the whole lines written so far
+  off_t length_ = 0;     // the whole lines written so far
+  bool atName_ = false;  // the file has taken its name
 };
 
 // Makes the file new beside `path`, readable and writable by the running

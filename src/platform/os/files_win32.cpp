@@ -7,41 +7,70 @@
 // After windows.h, whose types it uses.
 #include <sddl.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/errors.h"
 
 namespace lw {
 
-int Win32ErrorCode(unsigned long error) {
-  switch (error) {
+namespace {
+
+struct ErrorRow {
+  DWORD error;
+  int code;
+};
+
+// Windows kept the DOS error numbers, so the monitor's table is followed
+// number for number; the device errors are those DOS reported through its
+// critical-error handler.
+constexpr ErrorRow kErrorTable[] = {
     // A missing file where a file is being created means a missing directory
     // on the way to it.
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-      return code::kPathNotFound;
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return code::kIllegalFileName;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return code::kAccessDenied;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return code::kTooManyFiles;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return code::kDiskFull;
-    case ERROR_WRITE_PROTECT:
-      return code::kWriteProtected;
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return code::kNotEnoughMemory;
-    default:
-      return code::kOtherError;
+    {ERROR_FILE_NOT_FOUND, code::kPathNotFound},
+    {ERROR_PATH_NOT_FOUND, code::kPathNotFound},
+    {ERROR_INVALID_DRIVE, code::kIllegalFileName},
+    {ERROR_NO_MORE_FILES, code::kIllegalFileName},
+    {ERROR_INVALID_NAME, code::kIllegalFileName},
+    {ERROR_FILENAME_EXCED_RANGE, code::kIllegalFileName},
+    {ERROR_ACCESS_DENIED, code::kAccessDenied},
+    {ERROR_SHARING_VIOLATION, code::kAccessDenied},
+    {ERROR_CURRENT_DIRECTORY, code::kAccessDenied},
+    {ERROR_NOT_SAME_DEVICE, code::kNotSameDevice},
+    {ERROR_TOO_MANY_OPEN_FILES, code::kTooManyFiles},
+    {ERROR_NOT_ENOUGH_MEMORY, code::kNotEnoughMemory},
+    {ERROR_DISK_FULL, code::kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, code::kDiskFull},
+    {ERROR_WRITE_PROTECT, code::kWriteProtected},
+    {ERROR_NOT_READY, code::kDriveNotReady},
+    {ERROR_CRC, code::kDeviceError},
+    {ERROR_SEEK, code::kDeviceError},
+    {ERROR_NOT_DOS_DISK, code::kDeviceError},
+    {ERROR_SECTOR_NOT_FOUND, code::kDeviceError},
+    {ERROR_WRITE_FAULT, code::kDeviceError},
+    {ERROR_READ_FAULT, code::kDeviceError},
+    {ERROR_BAD_UNIT, code::kDeviceFailure},
+    {ERROR_GEN_FAILURE, code::kDeviceFailure},
+    {ERROR_OUT_OF_PAPER, code::kOutOfPaper},
+};
+
+}  // namespace
+
+int Win32ErrorCode(unsigned long error) {
+  for (const ErrorRow& row : kErrorTable) {
+    if (row.error == error) return row.code;
   }
+  return code::kOtherError;
+}
+
+bool RefusedAsLink(unsigned long reparseTag) {
+  return reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT;
 }
 
 namespace {
@@ -59,11 +88,11 @@ std::wstring WideName(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) {
     throw RuntimeError(code::kIllegalFileName, 0);
   }
-  int size = MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, name.data(),
+  int size = MultiByteToWideChar(kPcCodePage, MB_ERR_INVALID_CHARS, name.data(),
                                  static_cast<int>(name.size()), nullptr, 0);
   if (size <= 0) throw RuntimeError(code::kIllegalFileName, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
+  MultiByteToWideChar(kPcCodePage, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
                       wide.data(), size);
   // No Windows file system holds a name longer than this; the system's own
   // answer for one differs with the length of the path around it.
@@ -140,7 +169,9 @@ namespace {
 
 // What stands at the name may be written over only when it is nothing or a
 // plain file that its owner may write. A link or junction is never followed,
-// a directory or device never opened, a read-only file left as it is.
+// a directory or device never opened, a read-only file left as it is. Other
+// reparse points (a sync client's placeholders, deduplicated files) are the
+// files they stand for.
 void RefuseAnythingButAFile(const std::wstring& name) {
   DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -148,9 +179,67 @@ void RefuseAnythingButAFile(const std::wstring& name) {
     if (error == ERROR_FILE_NOT_FOUND) return;
     Fail(error);
   }
-  constexpr DWORD kNotAFile = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
-                              FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
+  constexpr DWORD kNotAFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
   if ((attributes & kNotAFile) != 0) throw RuntimeError(code::kAccessDenied, 0);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return;
+  // The point itself, not what it leads to.
+  HANDLE point = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (point == INVALID_HANDLE_VALUE) FailWithLastError();
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  BOOL known = GetFileInformationByHandleEx(point, FileAttributeTagInfo, &tag, sizeof tag);
+  DWORD error = GetLastError();
+  CloseHandle(point);
+  // A point that does not say what it is is not written over.
+  if (!known) Fail(error);
+  if (RefusedAsLink(tag.ReparseTag)) throw RuntimeError(code::kAccessDenied, 0);
+}
+
+// Another program that has the name open for a moment: an antivirus scanner,
+// the search indexer or a sync client looking at a file just written. A
+// rename over a file that is open anywhere is denied, not refused for
+// sharing; and a file deleted while open stays, denying everything, until
+// its last holder closes it.
+bool HeldOrBeingDeleted(const std::wstring& name) {
+  HANDLE probe = CreateFileW(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION) return true;
+  // The system's own status tells a deletion under way from a denial.
+  using LastStatus = LONG(NTAPI*)();
+  constexpr LONG kStatusDeletePending = static_cast<LONG>(0xC0000056);
+  static const auto lastStatus = reinterpret_cast<LastStatus>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetLastNtStatus")));
+  return error == ERROR_ACCESS_DENIED && lastStatus != nullptr &&
+         lastStatus() == kStatusDeletePending;
+}
+
+// How long a file may be held before its holder counts as an error.
+constexpr std::chrono::seconds kHeldAtMost{2};
+constexpr std::chrono::milliseconds kLookAgainAfter{50};
+
+// Runs `attempt` (true when it succeeded, else with the system's error set)
+// until it succeeds, again while it fails only because someone else holds
+// `name` for a moment, for up to two seconds; then its error is the error.
+template <typename Attempt>
+void WhileHeld(const std::wstring& name, Attempt attempt) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point giveUp = Clock::now() + kHeldAtMost;
+  for (;;) {
+    if (attempt()) return;
+    DWORD error = GetLastError();
+    bool passing = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                   (error == ERROR_ACCESS_DENIED && HeldOrBeingDeleted(name));
+    Clock::time_point now = Clock::now();
+    if (!passing || now >= giveUp) Fail(error);
+    std::this_thread::sleep_for(std::min<Clock::duration>(kLookAgainAfter, giveUp - now));
+  }
 }
 
 // The directory part of a name, separator included: "C:\TELIX\" of
@@ -178,21 +267,28 @@ NewFile CreateTemporaryBeside(const std::wstring& name) {
                   (static_cast<unsigned>(now.QuadPart) + attempt) & 0xFFFF);
     NewFile file;
     file.name = directory + leaf.data();
-    // The share mode lets the file be renamed while it is open, and read.
-    file.handle = CreateFileW(file.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file.handle != INVALID_HANDLE_VALUE) return file;
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) Fail(error);
+    bool taken = false;
+    WhileHeld(file.name, [&] {
+      // The share mode lets the file be renamed while it is open, and read.
+      file.handle =
+          CreateFileW(file.name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                      security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file.handle != INVALID_HANDLE_VALUE) return true;
+      DWORD error = GetLastError();
+      taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+      return taken;
+    });
+    if (!taken) return file;
   }
   Fail(ERROR_FILE_EXISTS);
 }
 
 // Puts the new file at the name, over an old file if there is one.
 void MoveInto(const std::wstring& from, const std::wstring& to) {
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    FailWithLastError();
-  }
+  WhileHeld(to, [&] {
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
 }
 
 class Win32OutFile : public OutFile {

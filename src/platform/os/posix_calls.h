@@ -14,6 +14,7 @@ class PosixCalls {
  public:
   virtual ~PosixCalls() = default;
   virtual int Lstat(const char* path, struct stat* st);
+  virtual int Stat(const char* path, struct stat* st);
   virtual int Open(const char* path, int flags, mode_t mode);
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Ftruncate(int fd, off_t length);

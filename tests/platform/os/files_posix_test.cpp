@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/os/posix_calls.h"
@@ -455,6 +457,113 @@ TEST(PosixFiles, AWholeFileClosedAfterAFailedWriteLeavesTheOldOne) {
   file->Close();
   EXPECT_EQ(dir.Read("ZELK30.ERR"), "the last report\r\n");
   EXPECT_EQ(Entries(dir), std::set<std::string>{"ZELK30.ERR"});
+}
+
+// The calls that put a file on the disk, in the order they came: a rename,
+// and each sync with what it synced (a directory, or the file by its inode).
+class SyncLog : public PosixCalls {
+ public:
+  std::vector<std::string> events;
+
+  int Fsync(int fd) override {
+    struct stat st {};
+    ::fstat(fd, &st);
+    events.push_back(S_ISDIR(st.st_mode) ? "sync directory " + std::to_string(st.st_ino)
+                                         : "sync file " + std::to_string(st.st_ino));
+    return PosixCalls::Fsync(fd);
+  }
+  int Rename(const char* from, const char* to) override {
+    events.push_back("rename");
+    return PosixCalls::Rename(from, to);
+  }
+};
+
+std::string Inode(const std::string& path) {
+  return std::to_string(Lstat(path).st_ino);
+}
+
+TEST(PosixFiles, TheNameIsSyncedWhenItIsTakenAndTheFileWhenItIsClosed) {
+  test::TempDir dir;
+  fs::create_directory(dir.path() / "SUB");
+  const std::string directory = "sync directory " + Inode(dir.File("SUB"));
+  SyncLog calls;
+  PosixFileSystem files(calls);
+
+  auto script = files.Create(dir.File("SUB/BOARD.SCR"));
+  EXPECT_EQ(calls.events, (std::vector<std::string>{"rename", directory}));
+  script->WriteLine("CLEAR");
+  script->Close();
+  EXPECT_EQ(calls.events,
+            (std::vector<std::string>{"rename", directory,
+                                      "sync file " + Inode(dir.File("SUB/BOARD.SCR"))}));
+
+  calls.events.clear();
+  auto report = files.CreateWhole(dir.File("SUB/ZELK30.ERR"));
+  report->WriteLine(" ");
+  EXPECT_EQ(calls.events, std::vector<std::string>{});
+  report->Close();
+  EXPECT_EQ(calls.events,
+            (std::vector<std::string>{"sync file " + Inode(dir.File("SUB/ZELK30.ERR")), "rename",
+                                      directory}));
+}
+
+// What can happen to a script's name while the questions run, and the code
+// the close then gives; what stands at the name afterwards is left alone.
+struct LostName {
+  const char* what;
+  std::function<void(const test::TempDir&)> meanwhile;
+  int code;
+};
+
+TEST(PosixFiles, AScriptWhoseNameNoLongerLeadsToItFailsAtTheClose) {
+  const LostName cases[] = {
+      {"nothing happened", [](const test::TempDir&) {}, 0},
+      {"its directory removed", [](const test::TempDir& dir) { fs::remove_all(dir.File("SUB")); },
+       76},
+      {"its directory renamed",
+       [](const test::TempDir& dir) { fs::rename(dir.File("SUB"), dir.File("OTHER")); }, 76},
+      {"the file removed", [](const test::TempDir& dir) { fs::remove(dir.File("SUB/BOARD.SCR")); },
+       75},
+      {"another file at the name",
+       [](const test::TempDir& dir) {
+         Put(dir, "SUB/OTHER", "another file\n");
+         fs::rename(dir.File("SUB/OTHER"), dir.File("SUB/BOARD.SCR"));
+       },
+       75},
+      {"a link at the name",
+       [](const test::TempDir& dir) {
+         Put(dir, "SUB/NOTES", "notes\n");
+         fs::remove(dir.File("SUB/BOARD.SCR"));
+         fs::create_symlink("NOTES", dir.File("SUB/BOARD.SCR"));
+       },
+       75},
+  };
+  for (const LostName& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    fs::create_directory(dir.path() / "SUB");
+    PosixFileSystem files;
+    auto script = files.Create(dir.File("SUB/BOARD.SCR"));
+    script->WriteLine("CLEAR");
+    c.meanwhile(dir);
+    EXPECT_EQ(CodeOf([&] { script->Close(); }), c.code);
+    // Once is enough: closing again says nothing more.
+    EXPECT_EQ(CodeOf([&] { script->Close(); }), 0);
+  }
+}
+
+TEST(PosixFiles, AScriptInACurrentDirectoryThatWasRemovedFailsWith76) {
+  test::TempDir dir;
+  fs::create_directory(dir.path() / "HERE");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path() / "HERE");
+  PosixFileSystem files;
+  auto script = files.Create("BOARD.SCR");
+  script->WriteLine("CLEAR");
+  fs::remove_all(dir.path() / "HERE");
+  const int code = CodeOf([&] { script->Close(); });
+  fs::current_path(before);
+  EXPECT_EQ(code, 76);
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 #include "platform/errors.h"
 #include "support/temp_dir.h"
@@ -74,6 +78,25 @@ TEST(Win32Files, ADosPathLandsInItsDirectory) {
   file->Close();
   EXPECT_EQ(dir.Read("SUB/MYBOARD.SCR"), "CLEAR\r\n");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"SUB"});
+}
+
+// Nothing of the file layer's own stops at the old limit of 260 characters.
+TEST(Win32Files, APathPastTwoHundredSixtyCharactersWorksWhereTheSystemAllowsIt) {
+  test::TempDir dir;
+  std::filesystem::path deep = dir.path();
+  for (int level = 0; level < 6; ++level) deep /= std::string(50, static_cast<char>('A' + level));
+  std::error_code failed;
+  std::filesystem::create_directories(deep, failed);
+  if (failed) GTEST_SKIP() << "this system keeps paths to 260 characters";
+  std::string name = deep.string() + "\\MYBOARD.SCR";
+  ASSERT_GT(name.size(), 300u);
+  Win32FileSystem files;
+  auto file = files.Create(name);
+  file->WriteLine("CLEAR");
+  file->Close();
+  std::ifstream in(deep / "MYBOARD.SCR", std::ios::binary);
+  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(contents, "CLEAR\r\n");
 }
 
 TEST(Win32Files, AReadOnlyFileIsRefusedAndLeftAsItWas) {
@@ -165,17 +188,155 @@ TEST(Win32Files, AReportReachesItsNameOnlyWhenClosed) {
   EXPECT_EQ(dir.Read("SUB.ERR"), "x\r\n");
 }
 
+// The name held open without sharing, as a scanner or indexer holds a file
+// it looks at, until `Release`.
+class Holder {
+ public:
+  explicit Holder(const std::string& name)
+      : handle_(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~Holder() { Release(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool holding() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The two ways a file reaches a held name: a script replacing an old one at
+// once, and a report put at its name when it is closed.
+struct Replacement {
+  const char* what;
+  const char* name;
+  std::function<void(Win32FileSystem&, const std::string&)> write;
+};
+
+const Replacement kReplacements[] = {
+    {"script", "BOARD.SCR",
+     [](Win32FileSystem& files, const std::string& name) {
+       auto file = files.Create(name);
+       file->WriteLine("new");
+       file->Close();
+     }},
+    {"report", "ZELK30.ERR",
+     [](Win32FileSystem& files, const std::string& name) {
+       auto file = files.CreateWhole(name);
+       file->WriteLine("new");
+       file->Close();
+     }},
+};
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+TEST(Win32Files, AFileHeldForAMomentIsReplacedOnceLetGo) {
+  for (const Replacement& r : kReplacements) {
+    SCOPED_TRACE(r.what);
+    test::TempDir dir;
+    std::string name = dir.File(r.name);
+    WriteFileWith(name, "old\r\n");
+    Holder holder(name);
+    ASSERT_TRUE(holder.holding());
+    std::thread letGo([&] {
+      std::this_thread::sleep_for(500ms);
+      holder.Release();
+    });
+    Win32FileSystem files;
+    Clock::time_point start = Clock::now();
+    EXPECT_NO_THROW(r.write(files, name));
+    Clock::duration took = Clock::now() - start;
+    letGo.join();
+    EXPECT_GE(took, 500ms);
+    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(dir.Read(r.name), "new\r\n");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{r.name});
+  }
+}
+
+TEST(Win32Files, AFileHeldLongerIsAccessDeniedAfterTwoSeconds) {
+  for (const Replacement& r : kReplacements) {
+    SCOPED_TRACE(r.what);
+    test::TempDir dir;
+    std::string name = dir.File(r.name);
+    WriteFileWith(name, "old\r\n");
+    Holder holder(name);
+    ASSERT_TRUE(holder.holding());
+    Win32FileSystem files;
+    Clock::time_point start = Clock::now();
+    int code = 0;
+    try {
+      r.write(files, name);
+    } catch (const RuntimeError& error) {
+      code = error.code;
+    }
+    Clock::duration took = Clock::now() - start;
+    holder.Release();
+    EXPECT_EQ(code, 75);
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 2500ms);
+    EXPECT_EQ(dir.Read(r.name), "old\r\n");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{r.name});
+  }
+}
+
+TEST(Win32Files, OnlySymbolicLinksAndJunctionsCountAsLinks) {
+  struct Case {
+    const char* what;
+    DWORD tag;
+    bool link;
+  };
+  const Case cases[] = {
+      {"symbolic link", IO_REPARSE_TAG_SYMLINK, true},
+      {"junction", IO_REPARSE_TAG_MOUNT_POINT, true},
+      {"cloud placeholder", IO_REPARSE_TAG_CLOUD, false},
+      {"cloud placeholder of a sync client", 0x9000701A, false},
+      {"OneDrive", 0x80000021, false},
+      {"deduplicated", IO_REPARSE_TAG_DEDUP, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RefusedAsLink(c.tag), c.link) << c.what;
+}
+
+// The error monitor's table, row by row: the DOS error numbers that Windows
+// kept, the device errors among them.
 TEST(Win32Files, SystemErrorsBecomeTheMonitorsCodes) {
   struct Case {
     DWORD error;
     int code;
   };
   const Case cases[] = {
-      {ERROR_PATH_NOT_FOUND, 76},       {ERROR_FILE_NOT_FOUND, 76},   {ERROR_INVALID_NAME, 53},
-      {ERROR_FILENAME_EXCED_RANGE, 53}, {ERROR_ACCESS_DENIED, 75},    {ERROR_SHARING_VIOLATION, 75},
-      {ERROR_TOO_MANY_OPEN_FILES, 67},  {ERROR_DISK_FULL, 61},        {ERROR_HANDLE_DISK_FULL, 61},
-      {ERROR_WRITE_PROTECT, 70},        {ERROR_NOT_ENOUGH_MEMORY, 7}, {ERROR_LOCK_VIOLATION, 51},
-      {ERROR_GEN_FAILURE, 51},          {ERROR_SUCCESS, 51},
+      {ERROR_FILE_NOT_FOUND, 76},
+      {ERROR_PATH_NOT_FOUND, 76},
+      {ERROR_INVALID_DRIVE, 53},
+      {ERROR_NO_MORE_FILES, 53},
+      {ERROR_INVALID_NAME, 53},
+      {ERROR_FILENAME_EXCED_RANGE, 53},
+      {ERROR_ACCESS_DENIED, 75},
+      {ERROR_SHARING_VIOLATION, 75},
+      {ERROR_CURRENT_DIRECTORY, 75},
+      {ERROR_NOT_SAME_DEVICE, 74},
+      {ERROR_TOO_MANY_OPEN_FILES, 67},
+      {ERROR_NOT_ENOUGH_MEMORY, 7},
+      {ERROR_DISK_FULL, 61},
+      {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_WRITE_PROTECT, 70},
+      {ERROR_NOT_READY, 71},
+      {ERROR_CRC, 72},
+      {ERROR_SEEK, 72},
+      {ERROR_NOT_DOS_DISK, 72},
+      {ERROR_SECTOR_NOT_FOUND, 72},
+      {ERROR_WRITE_FAULT, 72},
+      {ERROR_READ_FAULT, 72},
+      {ERROR_BAD_UNIT, 57},
+      {ERROR_GEN_FAILURE, 57},
+      {ERROR_OUT_OF_PAPER, 27},
+      // Everything else is 51.
+      {ERROR_LOCK_VIOLATION, 51},
+      {ERROR_INVALID_HANDLE, 51},
+      {ERROR_SUCCESS, 51},
   };
   for (const Case& c : cases) EXPECT_EQ(Win32ErrorCode(c.error), c.code) << c.error;
 }

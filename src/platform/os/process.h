@@ -1,0 +1,11 @@
+#pragma once
+
+namespace lw {
+
+// The program holds a board password in its memory. Called first thing, in
+// every mode, so that a crash or a quit signal leaves no core file with the
+// password in it, and no other process of the same user may read the
+// program's memory (ptrace, /proc/PID/mem).
+void KeepMemoryPrivate();
+
+}  // namespace lw
