@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "call/progress.h"
+#include "call/protocol_letter.h"
 #include "call/transfer.h"
 #include "dryrun/interpreter.h"
 
@@ -21,17 +22,6 @@ constexpr size_t kAskingMost = 60;
 // beginning when no such line comes in the first few lines.
 constexpr std::string_view kAsciiStarts = "Start your download";
 constexpr size_t kAsciiPreambleMost = 1024;
-
-Protocol ProtocolOf(char letter) {
-  switch (letter) {
-    case 'Y':
-      return Protocol::kYmodem;
-    case 'A':
-      return Protocol::kAscii;
-    default:
-      return Protocol::kXmodem;
-  }
-}
 
 // The last line of text that shows anything, with control bytes as ^X, for
 // saying what the board was showing.
@@ -199,7 +189,8 @@ std::optional<Arrival> LiveLine::Receive(Micros deadline) {
 dryrun::Transfer LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                                        std::vector<Arrival>& taken) {
   if (Interrupted() || !Carrier()) return {false, 0, "the line was down"};
-  std::unique_ptr<Transfer> receiver = MakeReceiver(ProtocolOf(protocol.letter), downloads_, file);
+  std::unique_ptr<Transfer> receiver =
+      MakeReceiver(ProtocolOfLetter(protocol.letter), downloads_, file);
   const Clock::time_point began = Clock::now();
   Progress progress(progress_, std::string(file));
   std::string foreign;

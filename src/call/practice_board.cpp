@@ -11,6 +11,7 @@
 #include <list>
 #include <thread>
 
+#include "call/protocol_letter.h"
 #include "call/signals.h"
 #include "call/transfer.h"
 #include "dryrun/board.h"
@@ -25,17 +26,6 @@ using dryrun::Board;
 // When the board has nothing due, it still looks up this often.
 constexpr auto kLookEvery = std::chrono::seconds(1);
 constexpr char kBackspace = 8, kDelete = 127;
-
-Protocol ProtocolOf(char letter) {
-  switch (letter) {
-    case 'Y':
-      return Protocol::kYmodem;
-    case 'A':
-      return Protocol::kAscii;
-    default:
-      return Protocol::kXmodem;
-  }
-}
 
 // The caller's keys as the board's keyboard takes them: echoed as they come
 // (dots in the password), Backspace rubbing out, a line handed to the board
@@ -157,7 +147,7 @@ class Call {
   }
 
   bool SendFile(const Board::SendRequest& request, std::string early) {
-    const Protocol protocol = ProtocolOf(request.letter);
+    const Protocol protocol = ProtocolOfLetter(request.letter);
     std::unique_ptr<Transfer> sender =
         MakeSender(protocol, request.file, BoardFile(request.file, protocol));
     sender->Start(Now());

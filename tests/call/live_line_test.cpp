@@ -12,6 +12,8 @@
 #include <future>
 #include <thread>
 
+#include "support/loopback.h"
+
 namespace lw::call {
 namespace {
 
@@ -28,17 +30,7 @@ constexpr int IAC = 255, DO = 253, DONT = 254, WILL = 251, WONT = 252, SB = 250,
 // A listening socket on a free loopback port and the one call it takes.
 class RawBoard {
  public:
-  RawBoard() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    listen(listener_, 1);
-    socklen_t size = sizeof at;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-    port_ = ntohs(at.sin_port);
-  }
+  RawBoard() { listener_ = test::ListenOnLoopback(port_); }
   ~RawBoard() {
     if (fd_ >= 0) close(fd_);
     close(listener_);

@@ -18,6 +18,7 @@
 #include "call/transfer.h"
 #include "e2e/run_steps.h"
 #include "e2e/served_board.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
 
@@ -149,15 +150,7 @@ TEST_F(LiveCallE2e, ADownloadPromptBeforeTheTransferFailsAtTheSameLineAsTheDryRu
 class OwnBoard {
  public:
   explicit OwnBoard(std::function<void(call::Connection&)> serve) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    listen(listener_, 1);
-    socklen_t size = sizeof at;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-    port_ = ntohs(at.sin_port);
+    listener_ = test::ListenOnLoopback(port_);
     thread_ = std::thread([this, serve] {
       const int fd = accept(listener_, nullptr, nullptr);
       if (fd < 0) return;
