@@ -30,6 +30,24 @@ lw::dryrun::Micros LongestCall(size_t size) {
          lw::dryrun::CharTime(static_cast<long>(size));
 }
 
+// What the dry run prints is UTF-8 that no terminal acts on: no control
+// byte but the line end, whatever bytes the script held.
+void CheckCleanText(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                                                  : 0;
+    Check(length != 0 && at + length <= text.size());
+    Check(lead >= 0x80 || lead == '\n' || (lead >= 32 && lead != 127));
+    for (size_t i = 1; i < length; ++i) {
+      Check((static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80);
+    }
+    at += length;
+  }
+}
+
 void CheckReport(const lw::dryrun::Report& report, size_t size) {
   const lw::dryrun::Micros longest = LongestCall(size);
   const lw::dryrun::Verdict& verdict = report.verdict;
@@ -42,6 +60,7 @@ void CheckReport(const lw::dryrun::Report& report, size_t size) {
   std::ostringstream out;
   lw::dryrun::PrintReport(out, report, false);
   Check(out.str().find("\nverdict: ") != std::string::npos);
+  CheckCleanText(out.str());
   if (std::getenv("LOGWRIGHT_FUZZ_SHOW") != nullptr) std::cerr << out.str();
 }
 

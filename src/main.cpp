@@ -27,12 +27,20 @@ using InteractiveHost = lw::TerminalHost;
 
 namespace {
 
+// Every message begins with the program's name, also one that a host's
+// refusal or the main cycle's report words without it.
+void Say(const std::string& message) {
+  constexpr std::string_view kName = "logwright: ";
+  const bool named = std::string_view(message).starts_with(kName);
+  std::fprintf(stderr, "%s%s\n", named ? "" : "logwright: ", message.c_str());
+}
+
 int Interactive() {
   std::optional<InteractiveHost> host;
   try {
     host.emplace();
   } catch (const std::exception& refusal) {
-    std::fprintf(stderr, "%s\n", refusal.what());
+    Say(refusal.what());
     return 1;
   }
 
@@ -41,15 +49,15 @@ int Interactive() {
     result = lw::RunLogwright(*host);
   } catch (const std::exception& failure) {
     host->Close(lw::LastScreen::kKeep);
-    std::fprintf(stderr, "logwright: %s\n", failure.what());
+    Say(failure.what());
     return 1;
   } catch (...) {
     host->Close(lw::LastScreen::kKeep);
-    std::fprintf(stderr, "logwright: stopped by an unexpected failure\n");
+    Say("stopped by an unexpected failure");
     return 1;
   }
   host->Close(lw::LastScreen::kKeep);
-  if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
+  if (!result.message.empty()) Say(result.message);
   return result.exitStatus;
 }
 
@@ -57,7 +65,7 @@ int Interactive() {
 // and one line saying which stream failed.
 int Printed(int status) {
   if (std::optional<std::string> fault = lw::StandardStreamsFault()) {
-    std::fprintf(stderr, "logwright: %s\n", fault->c_str());
+    Say(*fault);
     return lw::cli::kUsageStatus;
   }
   return status;

@@ -63,11 +63,22 @@ std::optional<std::string> SafeDownloadName(std::string_view name, std::string& 
     why = "the file name \"" + std::string(last) + "\" starts with a dot";
     return std::nullopt;
   }
-  for (unsigned char c : last) {
+  // Anywhere in the name, since the whole name goes into the transcript.
+  for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) {
       why = "the file name holds a control character";
       return std::nullopt;
     }
+  }
+  // A sender's folders are dropped, but one that climbs with ".." is out to
+  // place the file elsewhere: such a sender gets nothing written at all.
+  for (std::string_view rest = name; !rest.empty();) {
+    std::size_t end = rest.find_first_of("/\\");
+    if (rest.substr(0, end) == "..") {
+      why = "the file name \"" + shown + "\" climbs out of the downloads directory";
+      return std::nullopt;
+    }
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   return std::string(last);
 }

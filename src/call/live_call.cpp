@@ -106,7 +106,6 @@ dryrun::Report LiveReport(const dryrun::Script& script, const Address& address,
       "Call of " + script.name + " to telnet " + address.Shown(),
       "reading: a wait matches what arrived since the previous match, letters as they are; a "
       "time-out jumps; \"|\" is Enter"};
-  report.warnings = dryrun::ScriptWarnings(script);
   const Requests done = ReadRequests(script, events);
   // The password stays hidden wherever the board showed it back too.
   for (Event& event : events) {
@@ -168,6 +167,8 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
       std::any_of(script.statements.begin(), script.statements.end(),
                   [](const dryrun::Statement& st) { return st.form == Form::kDial; });
 
+  dryrun::PrintWarnings(err, script.name, dryrun::ScriptWarnings(script),
+                        dryrun::FixedWaitsNote(script));
   SignalWatch signals({SIGINT, SIGTERM, SIGHUP});
   LiveLine line(*address, options.downloads, signals, isatty(STDERR_FILENO) ? stderr : nullptr);
   std::vector<Event> events;

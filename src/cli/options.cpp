@@ -37,11 +37,13 @@ const ModeEntry& EntryOf(Mode mode) {
 }
 
 struct OptionEntry {
-  std::string_view name;   // the long form, without its "--"
-  char letter;             // the short form, 0 for none
-  std::string_view value;  // what its value is, as the fault names it; "" for none
-  std::optional<Mode> selects;
-  unsigned goesWith;  // the modes it sets up
+  std::string_view name;        // the long form, without its "--"
+  char letter;                  // the short form, 0 for none
+  std::string_view value;       // what its value is, as the fault names it; "" for none
+  std::optional<Mode> selects;  // the mode it asks for, if it is a mode's option
+  unsigned goesWith;            // else the modes it sets up
+  // Keeps the value, or marks the flag; for a mode's option, at once, for
+  // the others once the mode is known.
   void (*apply)(Invocation&, std::string_view value);
 };
 
@@ -192,6 +194,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         return parsed;
       }
       invocation.mode = mode;
+      // A mode's own value ("--call HOST") is its to keep.
+      if (one.option->apply != nullptr) one.option->apply(invocation, one.value);
     }
   }
   for (const Given& one : given) {

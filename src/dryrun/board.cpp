@@ -14,8 +14,6 @@ constexpr long kNewsBytes = 800;
 constexpr long kLogonFileBytes = 600;
 constexpr long kConferenceBytes = 400;
 constexpr long kListingLineBytes = 60;
-// A line the board reads takes no more than its field.
-constexpr size_t kInputField = 255;
 
 // A prompt as the report quotes it: without the line ends before it and the
 // blank after it.
@@ -91,7 +89,7 @@ void Board::RunEvent() {
   if (sending_.active && when == sending_.until) {
     sending_.active = false;
     Note(texts::kNoReceiver);
-    EndTransfer(Sent::kNothing);
+    EndTransfer(FileEnd::kNothing);
     return;
   }
   if (ask_ != Ask::kNone && when == keyboardDeadline_) HangUpNow(texts::kKeyboardTimeout);
@@ -123,6 +121,19 @@ void Board::Display(std::string_view what, long bytes) {
   Arrival arrival;
   arrival.kind = Arrival::kDisplay;
   arrival.shown = std::string(what) + " (" + std::to_string(bytes) + " bytes)";
+  Transmit(std::move(arrival), bytes);
+}
+
+// A display file of the sysop's own that short wait texts may match in.
+void Board::SysopDisplay(std::string_view what, long bytes) {
+  if (!traits_.displayWords) {
+    Display(what, bytes);
+    return;
+  }
+  Arrival arrival;
+  arrival.kind = Arrival::kDisplay;
+  for (std::string_view word : texts::kDisplayWords) arrival.text += std::string(word) + "\r\n";
+  arrival.shown = texts::Holding(what) + " (" + std::to_string(bytes) + " bytes)";
   Transmit(std::move(arrival), bytes);
 }
 
@@ -187,7 +198,7 @@ void Board::Send(std::string_view bytes) {
     if (!carrier_) continue;
     if (ask_ != Ask::kNone) keyboardDeadline_ = std::max(keyboardDeadline_, at + kKeyboardTimeout);
     if (c == '\r') {
-      typed_.push_back({partial_, at});
+      typed_.push_back({partial_, at, typingLine_});
       partial_.clear();
     } else if (partial_.size() < kInputField) {
       partial_ += c;
@@ -233,7 +244,7 @@ Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_vie
       outputFree_ = std::max(outputFree_, now_);
       sending_.active = false;
       facts_.sent.push_back(wanted);
-      EndTransfer(Sent::kWhole);
+      EndTransfer(FileEnd::kWhole);
       return {true, kFileBytes, ""};
     }
     Micros next = NextEvent();
@@ -270,7 +281,7 @@ void Board::Delivered(bool whole) {
   if (!sending_.active) return;
   sending_.active = false;
   if (whole) facts_.sent.push_back(sending_.file);
-  EndTransfer(whole ? Sent::kWhole : Sent::kNothing);
+  EndTransfer(whole ? FileEnd::kWhole : FileEnd::kNothing);
 }
 
 bool Board::AskingSecret() const {
@@ -293,13 +304,14 @@ std::string Board::Asking() const {
 
 void Board::AskFor(Ask kind, std::string_view prompt) {
   if (std::optional<std::string> answer = Stacked()) {
-    Answer(kind, *answer);
+    Answer(kind, *answer, prompt, std::nullopt);
     return;
   }
   ask_ = kind;
   askText_ = std::string(prompt);
   askedAt_ = now_;
   Emit(prompt);
+  askShownAt_ = outputFree_;
   keyboardDeadline_ = outputFree_ + kKeyboardTimeout;
 }
 
@@ -327,11 +339,34 @@ void Board::TakeLine(const TypedLine& line) {
   std::vector<std::string> tokens = Tokens(line.text);
   std::string answer = tokens.empty() ? "" : tokens.front();
   if (!tokens.empty()) stacked_.insert(stacked_.begin(), tokens.begin() + 1, tokens.end());
-  Answer(kind, answer);
+  answerLine_ = line.line;
+  Answer(kind, answer, askText_, askShownAt_);
 }
 
-void Board::Answer(Ask kind, const std::string& answer) {
-  if (Handler handler = HandlerFor(kind)) (this->*handler)(Reply{answer, Upper(answer)});
+void Board::Answer(Ask kind, const std::string& answer, std::string_view prompt,
+                   std::optional<Micros> shownAt) {
+  Handler handler = HandlerFor(kind);
+  if (handler == nullptr) return;
+  Record(kind, answer, prompt, shownAt);
+  (this->*handler)(Reply{answer, Upper(answer)});
+}
+
+// The record the report checks the script against: which line's answer
+// the board took for each prompt.
+void Board::Record(Ask kind, const std::string& answer, std::string_view prompt,
+                   std::optional<Micros> shownAt) {
+  Taken taken;
+  // The password field's brackets and cursor move are no part of the question.
+  taken.prompt = WithoutTrailingBlank(prompt.substr(0, prompt.find(texts::kPasswordField)));
+  taken.field = kind == Ask::kFirstName  ? "first name"
+                : kind == Ask::kLastName ? "last name"
+                : kind == Ask::kPassword ? "password"
+                                         : "";
+  taken.answer = answer;
+  taken.line = answerLine_;
+  taken.at = now_;
+  taken.shownAt = shownAt;
+  facts_.taken.push_back(std::move(taken));
 }
 
 Board::Handler Board::HandlerFor(Ask kind) {
@@ -346,6 +381,8 @@ Board::Handler Board::HandlerFor(Ask kind) {
       return &Board::AnswerFirstName;
     case Ask::kLastName:
       return &Board::AnswerLastName;
+    case Ask::kNameConfirm:
+      return &Board::AnswerNameConfirm;
     case Ask::kPassword:
       return &Board::AnswerPassword;
     case Ask::kLogonPause:
@@ -407,6 +444,26 @@ void Board::AnswerLastName(const Reply& reply) {
     return;
   }
   facts_.lastName = reply.upper;
+  if (traits_.nameConfirm) {
+    AskFor(Ask::kNameConfirm, "\r\n" + std::string(texts::kNameConfirmPrompt));
+    return;
+  }
+  AskPassword();
+}
+
+// Y takes the names; N asks for them again. The question shows no default,
+// so Enter alone answers nothing.
+void Board::AnswerNameConfirm(const Reply& reply) {
+  if (reply.upper == "Y") {
+    AskPassword();
+  } else if (reply.upper == "N") {
+    AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
+  } else {
+    AskFor(Ask::kNameConfirm, texts::kNameConfirmPrompt);
+  }
+}
+
+void Board::AskPassword() {
   AskFor(Ask::kPassword,
          graphics_ ? std::string(texts::kPasswordPrompt) + std::string(texts::kPasswordField)
                    : std::string(texts::kPasswordPrompt));
@@ -439,7 +496,7 @@ void Board::AnswerMail(const Reply& reply) {
   facts_.mailScanned = true;
   Emit("\r\n" + std::string(texts::kMailScanning) + "\r\n");
   Emit(std::string(texts::kMailAborts) + "\r\n");
-  Display(texts::kConferenceTable, kConferenceBytes);
+  SysopDisplay(texts::kConferenceTable, kConferenceBytes);
   if (traits_.mailPause) {
     AskFor(Ask::kMailPause, texts::kPressEnter);
   } else {
@@ -566,9 +623,9 @@ void Board::StartLogon() {
 }
 
 void Board::AfterPassword() {
-  if (!skipNews_) Display(texts::kNewsFile, kNewsBytes);
+  if (!skipNews_) SysopDisplay(texts::kNewsFile, kNewsBytes);
   if (traits_.logonPause) {
-    Display(texts::kLogonFile, kLogonFileBytes);
+    SysopDisplay(texts::kLogonFile, kLogonFileBytes);
     AskFor(Ask::kLogonPause, texts::kPressEnter);
     return;
   }
@@ -685,8 +742,8 @@ void Board::StartSending() {
   sending_.until = outputFree_ + kSenderWaits;
 }
 
-void Board::EndTransfer(Sent sent) {
-  const bool whole = sent == Sent::kWhole;
+void Board::EndTransfer(FileEnd end) {
+  const bool whole = end == FileEnd::kWhole;
   if (!downloads_.empty()) downloads_.pop_front();
   if (whole) Emit("\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
   if (whole && !downloads_.empty()) {

@@ -26,6 +26,17 @@ class Board : public Line {
   enum class Call { kStartsAtDial, kAlreadyUp };
   Board(Traits traits, Call call);
 
+  // One answer the board took, and the script line that typed it.
+  struct Taken {
+    std::string prompt;  // as the report quotes it
+    std::string field;   // "first name", "last name", "password"; empty for the others
+    std::string answer;  // as typed; empty for Enter alone
+    int line = 0;        // the script line whose send ended the typed line
+    Micros at{0};        // when the board took it
+    // When the prompt had arrived in full; none when a stacked answer took it unasked.
+    std::optional<Micros> shownAt;
+  };
+
   // What the caller got done, as the board saw it.
   struct Facts {
     bool loggedOn = false;
@@ -39,6 +50,7 @@ class Board : public Line {
     bool boardHungUp = false;
     bool callerHungUp = false;
     std::string askingAtHangUp;  // what the board was asking when the caller hung up
+    std::vector<Taken> taken;    // every answer, in the order the board took them
   };
   const Facts& facts() const { return facts_; }
 
@@ -48,6 +60,7 @@ class Board : public Line {
   static constexpr Micros kSenderWaits = std::chrono::seconds(90);
   static constexpr Micros kReceiverWaits = std::chrono::seconds(60);
   static constexpr int kPageFiles = 20;
+  static constexpr size_t kInputField = 255;  // a line the board reads takes no more
   static constexpr int kSessionMinutes = 60;  // a caller's time on the board a day
 
   // Line
@@ -56,6 +69,7 @@ class Board : public Line {
   void Dial(std::string_view entry) override;
   void HangUp() override;
   void Send(std::string_view bytes) override;
+  void TypedBy(int scriptLine) override { typingLine_ = scriptLine; }
   std::optional<Arrival> Receive(Micros deadline) override;
   Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                        std::vector<Arrival>& taken) override;
@@ -84,6 +98,7 @@ class Board : public Line {
     kGraphics,
     kFirstName,
     kLastName,
+    kNameConfirm,
     kPassword,
     kLogonPause,
     kMail,
@@ -102,6 +117,7 @@ class Board : public Line {
   struct TypedLine {
     std::string text;
     Micros at;
+    int line;  // the script line whose Enter ended it
   };
   // One typed line as the prompt's handler reads it.
   struct Reply {
@@ -128,19 +144,24 @@ class Board : public Line {
 
   void Emit(std::string_view text);
   void Display(std::string_view what, long bytes);
+  void SysopDisplay(std::string_view what, long bytes);
   void Note(std::string_view note);
   void Echo(Ask kind, const std::string& typed);
   void Transmit(Arrival arrival, long bytes);
 
   void AskFor(Ask kind, std::string_view prompt);
   void TakeLine(const TypedLine& line);
-  void Answer(Ask kind, const std::string& answer);
+  void Answer(Ask kind, const std::string& answer, std::string_view prompt,
+              std::optional<Micros> shownAt);
+  void Record(Ask kind, const std::string& answer, std::string_view prompt,
+              std::optional<Micros> shownAt);
 
   // One handler a prompt: what the board does with the answer it took.
   void AnswerLanguage(const Reply& reply);
   void AnswerGraphics(const Reply& reply);
   void AnswerFirstName(const Reply& reply);
   void AnswerLastName(const Reply& reply);
+  void AnswerNameConfirm(const Reply& reply);
   void AnswerPassword(const Reply& reply);
   void AnswerLogonPause(const Reply& reply);
   void AnswerMail(const Reply& reply);
@@ -159,6 +180,7 @@ class Board : public Line {
   bool TakeStackedFlag(std::string_view flag);
 
   void StartLogon();
+  void AskPassword();
   void AfterPassword();
   void MailQuestion();
   void CommandPrompt();
@@ -169,8 +191,8 @@ class Board : public Line {
   void StartDownload(std::optional<std::string> firstName);
   void CheckRequest();
   void StartSending();
-  enum class Sent { kWhole, kNothing };
-  void EndTransfer(Sent sent);
+  enum class FileEnd { kWhole, kNothing };
+  void EndTransfer(FileEnd end);
   void HangUpNow(std::string_view note);
   void Goodbye();
   void Logoff();
@@ -190,10 +212,13 @@ class Board : public Line {
   std::string partial_;
   std::deque<TypedLine> typed_;
   std::deque<std::string> stacked_;
+  int typingLine_ = 0;
+  int answerLine_ = 0;  // the line the answers now taken came from, stacked ones too
 
   Ask ask_ = Ask::kNone;
   std::string askText_;
   Micros askedAt_{0};
+  Micros askShownAt_{0};
   Micros keyboardDeadline_ = kNever;
   Micros hangUpAt_ = kNever;
 

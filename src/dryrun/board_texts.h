@@ -17,6 +17,7 @@ inline constexpr std::string_view kLanguagePrompt = "Enter Language # to use (En
 inline constexpr std::string_view kGraphicsPrompt = "Do you want graphics (Enter)=no? ";
 inline constexpr std::string_view kFirstNamePrompt = "What is your first name? ";
 inline constexpr std::string_view kLastNamePrompt = "What is your last name? ";
+inline constexpr std::string_view kNameConfirmPrompt = "Is this correct? ";
 inline constexpr std::string_view kPasswordPrompt = "Password (Dots will echo)? ";
 // With graphics on, the field in brackets and the cursor moved back into it.
 inline constexpr std::string_view kPasswordField = "(            )\x1b[13D";
@@ -63,6 +64,17 @@ inline constexpr std::string_view kLogonFile = "[a security or news file]";
 inline constexpr std::string_view kConferenceTable = "[the table of conferences]";
 inline std::string Listing(int files, std::string_view directory) {
   return "[" + std::to_string(files) + " new files in directory " + std::string(directory) + "]";
+}
+
+// What a sysop's security, news and mail-scan displays may hold, as the
+// sources warn: words and questions a short wait text matches too early.
+inline constexpr std::string_view kDisplayWords[] = {"game", "record", "words", "yes?",
+                                                     "Conference Command?"};
+inline std::string Holding(std::string_view what) {
+  std::string holding(what.substr(0, what.size() - 1));
+  holding += ", holding";
+  for (std::string_view word : kDisplayWords) holding += " \"" + std::string(word) + "\"";
+  return holding + "]";
 }
 
 // Words and prompts found elsewhere on boards of this kind, where a short

@@ -1,8 +1,8 @@
 #include "dryrun/dry_run.h"
 
 #include <algorithm>
-#include <set>
 
+#include "dryrun/answers.h"
 #include "dryrun/board.h"
 #include "dryrun/board_texts.h"
 #include "dryrun/interpreter.h"
@@ -14,39 +14,22 @@ namespace {
 
 using lines::Form;
 
-// The board's fields, as long as boards of the family make them.
-constexpr size_t kNameField = 25;
-constexpr size_t kPasswordField = 12;
-constexpr size_t kFileNameField = 12;  // 8.3
+// The model reads a name or a password into its one input field; a file
+// name the board holds is a DOS name, eight characters, a dot and three.
+constexpr size_t kDosFileName = 12;
+
+// The wait texts the questionnaire writes into every script: the caller
+// cannot change them, so their matches elsewhere are summed up in one note.
+constexpr std::string_view kQuestionnaireWaits[] = {"o?",    "hange", "ame",    "ord",
+                                                    "tinue", "es?",   "ommand?"};
+
+bool FixedWait(std::string_view text) {
+  return std::find(std::begin(kQuestionnaireWaits), std::end(kQuestionnaireWaits), text) !=
+         std::end(kQuestionnaireWaits);
+}
 
 bool In(std::string_view text, std::string_view prompt) {
   return prompt.find(text) != std::string_view::npos;
-}
-
-// The role of each send: what the last wait before it waited for.
-enum class Role { kOther, kName, kPassword, kCommand };
-
-std::vector<Role> SendRoles(const Script& script) {
-  std::vector<Role> roles(script.statements.size(), Role::kOther);
-  std::string_view lastWait;
-  bool waited = false;
-  for (size_t i = 0; i < script.statements.size(); ++i) {
-    const Statement& st = script.statements[i];
-    if (st.form == Form::kWait) {
-      lastWait = st.Typed();
-      waited = true;
-    }
-    if (st.form != Form::kSend) continue;
-    if (waited && In(lastWait, texts::kFirstNamePrompt)) {
-      roles[i] = Role::kName;
-    } else if (waited && In(lastWait, texts::kPasswordPrompt)) {
-      roles[i] = Role::kPassword;
-    } else {
-      std::vector<std::string> tokens = Tokens(st.Typed());
-      if (!tokens.empty() && Upper(tokens[0]) == "D") roles[i] = Role::kCommand;
-    }
-  }
-  return roles;
 }
 
 // What a send of each role types, as the warnings name it, and the board's
@@ -58,22 +41,15 @@ struct Field {
 Field FieldOf(Role role) {
   switch (role) {
     case Role::kName:
-      return {"name", kNameField};
+      return {"name", Board::kInputField};
     case Role::kPassword:
-      return {"password", kPasswordField};
+      return {"password", Board::kInputField};
     case Role::kCommand:
-      return {"file name", kFileNameField};
+      return {"file name", kDosFileName};
     case Role::kOther:
       break;
   }
   return {"text", 0};
-}
-
-// A send's text before its closing Enter.
-std::string_view BeforeEnter(std::string_view text) {
-  if (!text.empty() && text.back() == '|') text.remove_suffix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 std::string Mask(std::string_view text) {
@@ -123,7 +99,7 @@ void WarnTypedAnswer(const Statement& st, Role role, std::vector<Warning>& warni
       if (tokens[t].size() > field.length) {
         warnings.push_back({st.line, "the file name " + tokens[t] + " is longer than the " +
                                          std::to_string(field.length) +
-                                         " characters the board's field takes"});
+                                         " characters of a DOS file name (8.3)"});
       }
     }
   } else if (typed.size() > field.length) {
@@ -167,16 +143,17 @@ std::string ElsewhereMatches(const std::string& text) {
     if (In(text, word)) words.push_back(Quote(word));
   }
   if (prompts.empty() && words.empty()) return "";
-  if (prompts.empty()) return " also matches inside " + Joined(words);
+  const std::string shown = "words that boards show elsewhere: " + Joined(words);
+  if (prompts.empty()) return " also matches " + shown;
   std::string where = " matches inside more than one of the board's prompts: " + Joined(prompts);
-  if (!words.empty()) where += "; and inside " + Joined(words);
+  if (!words.empty()) where += "; and " + shown;
   return where;
 }
 
 void WarnWaitTexts(const Script& script, std::vector<Warning>& warnings) {
   for (const WaitUse& use : WaitUses(script)) {
     const std::string where = ElsewhereMatches(use.text);
-    if (where.empty()) continue;
+    if (where.empty() || FixedWait(use.text)) continue;
     std::string also;
     for (size_t i = 1; i < use.lines.size(); ++i) {
       also += (also.empty() ? " (also line " : ", ") + std::to_string(use.lines[i]);
@@ -187,6 +164,25 @@ void WarnWaitTexts(const Script& script, std::vector<Warning>& warnings) {
 }
 
 }  // namespace
+
+std::string FixedWaitsNote(const Script& script) {
+  std::vector<std::string> fixed;
+  for (const WaitUse& use : WaitUses(script)) {
+    if (FixedWait(use.text) && !ElsewhereMatches(use.text).empty()) {
+      fixed.push_back(Quote(use.text));
+    }
+  }
+  if (fixed.empty()) return "";
+  const bool several = fixed.size() > 1;
+  std::string listed = fixed.back();
+  if (several) {
+    fixed.pop_back();
+    listed = Joined(fixed) + " and " + listed;
+  }
+  return std::string("the questionnaire's fixed wait") + (several ? "s " : " ") + listed +
+         (several ? " also match" : " also matches") +
+         " elsewhere; --all-boards shows where that matters";
+}
 
 std::vector<Warning> ScriptWarnings(const Script& script) {
   std::vector<Warning> warnings = script.warnings;
@@ -203,6 +199,94 @@ std::vector<Warning> ScriptWarnings(const Script& script) {
   return warnings;
 }
 
+namespace {
+
+// The lines whose sends answer the password prompt.
+std::vector<int> SecretLines(const Script& script, const std::vector<Role>& roles) {
+  std::vector<int> lines;
+  for (size_t i = 0; i < roles.size(); ++i) {
+    if (roles[i] == Role::kPassword) lines.push_back(script.statements[i].line);
+  }
+  return lines;
+}
+
+// The password stays hidden: in the sends that answer the password prompt,
+// and wherever the password the board took was typed.
+void MaskPasswords(std::vector<Event>& events, const std::vector<int>& secretLines,
+                   const std::string& password) {
+  for (Event& event : events) {
+    if (event.kind != Event::kSend && event.kind != Event::kEcho) continue;
+    if (std::find(secretLines.begin(), secretLines.end(), event.line) != secretLines.end()) {
+      event.masked = Mask(event.text);
+    } else if (!password.empty() && In(password, event.text)) {
+      std::string masked = event.text;
+      for (size_t at = masked.find(password); at != std::string::npos;
+           at = masked.find(password, at + password.size())) {
+        masked.replace(at, password.size(), std::string(password.size(), '*'));
+      }
+      event.masked = masked;
+    }
+  }
+}
+
+// A misaligned name or password is where the call went wrong, even when
+// the script ran on: what failed after it follows from it.
+void PutFirst(Failure misaligned, Verdict& verdict) {
+  if (verdict.failure) {
+    const Failure& later = *verdict.failure;
+    const bool more = later.laterTimeouts > 0 || !later.end.empty();
+    const std::string then = "; then " + (more ? "at " + CallTime(later.at) + " " : "") + "line " +
+                             std::to_string(later.line) + " ";
+    misaligned.masked = (misaligned.masked.empty() ? misaligned.why : misaligned.masked) + then +
+                        (later.masked.empty() ? later.why : later.masked);
+    misaligned.why += then + later.why;
+    misaligned.asking = later.asking;
+    misaligned.jumpedTo = later.jumpedTo;
+    misaligned.laterTimeouts = later.laterTimeouts;
+    misaligned.lastTimeoutLine = later.lastTimeoutLine;
+    misaligned.lastTimeoutAt = later.lastTimeoutAt;
+    misaligned.lastTimeoutWhy = later.lastTimeoutWhy;
+    misaligned.end = later.end;
+  }
+  verdict.failure = std::move(misaligned);
+  verdict.passed = false;
+}
+
+void Achievements(const Board& board, const PlayResult& play, const std::vector<int>& secretLines,
+                  Verdict& verdict) {
+  const Board::Facts& facts = board.facts();
+  if (facts.loggedOn) {
+    // A name the board took off the password line is the password's.
+    std::string name;
+    for (const Board::Taken& taken : facts.taken) {
+      if (taken.field != "first name" && taken.field != "last name") continue;
+      const bool secret =
+          std::find(secretLines.begin(), secretLines.end(), taken.line) != secretLines.end();
+      name += " " + (secret ? std::string(taken.answer.size(), '*') : Upper(taken.answer));
+    }
+    verdict.achieved.push_back("logged on as" + name);
+  }
+  if (facts.mailScanned) verdict.achieved.push_back("mail scanned");
+  if (!facts.listed.empty()) verdict.achieved.push_back("new files listed");
+  for (const std::string& received : play.received) verdict.achieved.push_back(received);
+  verdict.missed = play.missed;
+  if (facts.loggedOff) {
+    verdict.achieved.push_back("left the board");
+  } else if (facts.callerHungUp && !facts.askingAtHangUp.empty()) {
+    // The remark says it, with what the board was asking then.
+    verdict.remark = "hung up while the board was asking " + Quote(facts.askingAtHangUp) +
+                     "; the board logs the caller off when the line drops";
+  } else if (facts.callerHungUp) {
+    verdict.achieved.push_back("hung up");
+  } else if (facts.boardHungUp) {
+    verdict.achieved.push_back("the board hung up");
+  } else if (board.Carrier()) {
+    verdict.achieved.push_back("still on line when the script ended");
+  }
+}
+
+}  // namespace
+
 Report DryRunScript(const Script& script, const Traits& traits) {
   Report report;
   report.file = script.name;
@@ -213,50 +297,19 @@ Report DryRunScript(const Script& script, const Traits& traits) {
   PlayResult play = Play(script, board, report.events);
   const Board::Facts& facts = board.facts();
 
-  // The password stays hidden: in the sends that answer the password
-  // prompt, and wherever the password the board took was typed.
   const std::vector<Role> roles = SendRoles(script);
-  std::set<int> secretLines;
-  for (size_t i = 0; i < roles.size(); ++i) {
-    if (roles[i] == Role::kPassword) secretLines.insert(script.statements[i].line);
-  }
-  for (Event& event : report.events) {
-    if (event.kind != Event::kSend && event.kind != Event::kEcho) continue;
-    if (secretLines.count(event.line) != 0) {
-      event.masked = Mask(event.text);
-    } else if (!facts.password.empty() && In(facts.password, event.text)) {
-      std::string masked = event.text;
-      for (size_t at = masked.find(facts.password); at != std::string::npos;
-           at = masked.find(facts.password, at + facts.password.size())) {
-        masked.replace(at, facts.password.size(), std::string(facts.password.size(), '*'));
-      }
-      event.masked = masked;
-    }
-  }
+  const std::vector<int> secretLines = SecretLines(script, roles);
+  MaskPasswords(report.events, secretLines, facts.password);
+  NameAnswers(report.events, facts, secretLines);
 
   Verdict& verdict = report.verdict;
   verdict.length = play.length;
   verdict.failure = play.failure;
   verdict.passed = !play.failure.has_value();
-  if (facts.loggedOn)
-    verdict.achieved.push_back("logged on as " + facts.firstName + " " + facts.lastName);
-  if (facts.mailScanned) verdict.achieved.push_back("mail scanned");
-  if (!facts.listed.empty()) verdict.achieved.push_back("new files listed");
-  for (const std::string& received : play.received) verdict.achieved.push_back(received);
-  verdict.missed = play.missed;
-  if (facts.loggedOff) {
-    verdict.achieved.push_back("left the board");
-  } else if (facts.callerHungUp) {
-    verdict.achieved.push_back("hung up");
-    if (!facts.askingAtHangUp.empty()) {
-      verdict.remark = "hung up while the board was asking " + Quote(facts.askingAtHangUp) +
-                       "; the board logs the caller off when the line drops";
-    }
-  } else if (facts.boardHungUp) {
-    verdict.achieved.push_back("the board hung up");
-  } else if (board.Carrier()) {
-    verdict.achieved.push_back("still on line when the script ended");
+  if (std::optional<Failure> misaligned = Misalignment(script, roles, facts)) {
+    PutFirst(std::move(*misaligned), verdict);
   }
+  Achievements(board, play, secretLines, verdict);
   return report;
 }
 
@@ -270,24 +323,28 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
   Traits traits = DeriveTraits(script);
   std::vector<std::string> fixed;
   for (const std::string& list : options.boards) {
+    // An empty --board is a slip, a variable that was not set, not a board.
+    if (list.empty()) {
+      err << "logwright: --board needs TRAIT=VALUE,... (it was given an empty text)\n";
+      return 2;
+    }
     if (std::optional<std::string> error = ApplyTraits(list, traits, fixed)) {
       err << "logwright: " << *error << '\n';
       return 2;
     }
   }
-  const std::vector<Warning> warnings = ScriptWarnings(script);
+  PrintWarnings(err, script.name, ScriptWarnings(script), FixedWaitsNote(script));
   if (options.allBoards) {
     std::vector<Report> runs;
     for (const Traits& board : AllBoards(traits, fixed)) {
       runs.push_back(DryRunScript(script, board));
     }
-    PrintBoardTable(out, script.name, warnings, runs);
+    PrintBoardTable(out, script.name, runs);
     bool all =
         std::all_of(runs.begin(), runs.end(), [](const Report& run) { return run.verdict.passed; });
     return all ? 0 : 1;
   }
   Report report = DryRunScript(script, traits);
-  report.warnings = warnings;
   PrintReport(out, report, options.showPassword);
   return report.verdict.passed ? 0 : 1;
 }

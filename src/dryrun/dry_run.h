@@ -21,7 +21,12 @@ struct DryRunOptions {
 
 // The script's warnings: typed texts that a quote or a bar cuts, wait texts
 // that match elsewhere too, texts longer than the board's field.
+// The questionnaire's own wait texts, which every script it writes shares,
+// are left to one note instead.
 std::vector<Warning> ScriptWarnings(const Script& script);
+// "the questionnaire's fixed waits ... also match elsewhere; ..."; empty
+// when the script's fixed waits match nowhere else.
+std::string FixedWaitsNote(const Script& script);
 
 // One call of the script on one board.
 Report DryRunScript(const Script& script, const Traits& traits);

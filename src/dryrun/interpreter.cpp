@@ -213,6 +213,7 @@ class Interpreter {
     Log(Event::kSend, st.line, std::string(text));
     std::string bytes(text);
     std::replace(bytes.begin(), bytes.end(), '|', '\r');
+    line_.TypedBy(st.line);
     line_.Send(bytes);
   }
 

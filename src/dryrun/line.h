@@ -40,6 +40,9 @@ class Line {
   virtual void HangUp() = 0;
   // Types the bytes ("\r" for Enter); returns when the last one is out.
   virtual void Send(std::string_view bytes) = 0;
+  // The script line whose send types the bytes that follow, so that a
+  // board that keeps a record can say which line answered what.
+  virtual void TypedBy(int /*scriptLine*/) {}
   // The next piece to arrive by the deadline; without one the clock stands
   // at the deadline.
   virtual std::optional<Arrival> Receive(Micros deadline) = 0;

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/cp437.h"
-
 namespace lw::dryrun {
 
 namespace {
@@ -18,54 +16,6 @@ constexpr const char* kReading =
     "reading: a wait matches what arrived since the previous match, letters as they are; "
     "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that file "
     "with that protocol\n";
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// The controls that a caller's terminal acts on instead of showing them.
-// The other codes below 32, and 127, are glyphs on the PC's screen, and are
-// shown as those.
-const char* ControlName(unsigned char c) {
-  switch (c) {
-    case 0:
-      return "NUL";
-    case 7:
-      return "BEL";
-    case 8:
-      return "BS";
-    case 9:
-      return "TAB";
-    case 11:
-      return "VT";
-    case 12:
-      return "FF";
-    case 27:
-      return "ESC";
-    default:
-      return nullptr;
-  }
-}
-
-// The end of an escape sequence that starts at `at` (ESC [, its parameter
-// and intermediate bytes, one final byte), or `at` when it is none.
-size_t SequenceEnd(std::string_view bytes, size_t at) {
-  if (at + 1 >= bytes.size() || bytes[at] != '\x1b' || bytes[at + 1] != '[') return at;
-  size_t end = at + 2;
-  while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
-  while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) ++end;
-  if (end < bytes.size() && bytes[end] >= 0x40 && bytes[end] <= 0x7E) return end + 1;
-  return at;
-}
 
 // Text from the board as one transcript line: made visible, without the
 // blanks at its end, and cut when long (counted in characters, so that no
@@ -109,7 +59,7 @@ std::string What(const Event& event, bool showPassword) {
     case Event::kWait:
       return "waits for " + Visible(event.text);
     case Event::kMatched:
-      return "matched " + Visible(event.text);
+      return "matched " + Visible(sent);
     case Event::kJump:
       return "jumps to " + Visible(event.text);
     case Event::kSend:
@@ -144,6 +94,30 @@ bool Shown(const Event& event) {
   return event.kind != Event::kEcho || event.matchedOn;
 }
 
+// The traits whose values differ between the set-ups played.
+std::vector<std::string_view> Varied(const std::vector<Report>& runs) {
+  std::vector<std::string_view> varied;
+  for (std::string_view name : kVariedTraits) {
+    for (const Report& run : runs) {
+      if (TraitValue(run.traits, name) != TraitValue(runs.front().traits, name)) {
+        varied.push_back(name);
+        break;
+      }
+    }
+  }
+  return varied;
+}
+
+// "; varying languages, ... and display-words"
+std::string VaryingText(const std::vector<std::string_view>& varied) {
+  std::string text;
+  for (size_t i = 0; i < varied.size(); ++i) {
+    text += i == 0 ? "; varying " : i + 1 == varied.size() ? " and " : ", ";
+    text += varied[i];
+  }
+  return text;
+}
+
 std::string Padded(std::string text, size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
@@ -164,35 +138,6 @@ std::string Joined(const std::vector<std::string>& items) {
   return joined;
 }
 
-std::string Visible(std::string_view bytes) {
-  std::string shown;
-  bool lineEnd = false;
-  for (size_t at = 0; at < bytes.size(); ++at) {
-    const unsigned char c = static_cast<unsigned char>(bytes[at]);
-    if (c == '\r' || c == '\n') {
-      lineEnd = !shown.empty();
-      continue;
-    }
-    if (lineEnd) shown += " / ";
-    lineEnd = false;
-    if (const size_t end = SequenceEnd(bytes, at); end != at) {
-      shown += "<ESC" + std::string(bytes.substr(at + 1, end - at - 1)) + ">";
-      at = end - 1;
-    } else if (const char* name = ControlName(c)) {
-      shown += std::string("<") + name + ">";
-    } else {
-      AppendUtf8(shown, Cp437ToUnicode()[c]);
-    }
-  }
-  return shown;
-}
-
-std::string Count(long number) {
-  std::string digits = std::to_string(number < 0 ? -number : number);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return number < 0 ? "-" + digits : digits;
-}
-
 std::string CallTime(Micros at) {
   long seconds = static_cast<long>(at.count() / 1000000);
   char text[32];
@@ -200,7 +145,16 @@ std::string CallTime(Micros at) {
   return text;
 }
 
-std::string VerdictLine(const Verdict& verdict) {
+namespace {
+
+// Why a call failed, as the report may show it.
+const std::string& Why(const Failure& failure, bool showPassword) {
+  return !showPassword && !failure.masked.empty() ? failure.masked : failure.why;
+}
+
+}  // namespace
+
+std::string VerdictLine(const Verdict& verdict, bool showPassword) {
   std::string line = "verdict: ";
   if (verdict.passed) {
     line += "the call ends normally after " + CallTime(verdict.length);
@@ -213,7 +167,7 @@ std::string VerdictLine(const Verdict& verdict) {
   // When more followed the failure, each part says when it came.
   const bool more = failure.laterTimeouts > 0 || !failure.end.empty();
   line += "fails at line " + std::to_string(failure.line) + " after " + CallTime(verdict.length) +
-          ": " + (more ? "at " + CallTime(failure.at) + " " : "") + failure.why;
+          ": " + (more ? "at " + CallTime(failure.at) + " " : "") + Why(failure, showPassword);
   if (!failure.jumpedTo.empty()) line += "; the script then jumped to " + failure.jumpedTo + ":";
   if (failure.laterTimeouts > 0) {
     line += "; " +
@@ -238,9 +192,6 @@ void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
     out << kReading;
   }
   for (const std::string& line : report.heading) out << line << '\n';
-  for (const Warning& warning : report.warnings) {
-    out << report.file << ':' << warning.line << ": warning: " << Visible(warning.text) << '\n';
-  }
   const std::vector<Event>& events = report.events;
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& event = events[i];
@@ -259,22 +210,27 @@ void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
     }
     out << CallTime(event.at) << "  " << Who(event) << ' ' << what << '\n';
   }
-  out << VerdictLine(report.verdict) << '\n';
+  out << VerdictLine(report.verdict, showPassword) << '\n';
 }
 
-void PrintBoardTable(std::ostream& out, const std::string& file,
-                     const std::vector<Warning>& warnings, const std::vector<Report>& runs) {
-  const long passed =
-      std::count_if(runs.begin(), runs.end(), [](const Report& run) { return run.verdict.passed; });
-  out << "Dry run of " << file << " on " << runs.size()
-      << " set-ups of a modelled board: passes on " << passed << ", fails on "
-      << runs.size() - static_cast<size_t>(passed) << '\n';
+void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
+                   const std::string& note) {
   for (const Warning& warning : warnings) {
     out << file << ':' << warning.line << ": warning: " << Visible(warning.text) << '\n';
   }
+  if (!note.empty()) out << file << ": note: " << note << '\n';
+}
+
+void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs) {
+  const long passed =
+      std::count_if(runs.begin(), runs.end(), [](const Report& run) { return run.verdict.passed; });
+  const std::vector<std::string_view> varied = Varied(runs);
+  out << "Dry run of " << file << " on " << runs.size()
+      << " set-ups of a modelled board: passes on " << passed << ", fails on "
+      << runs.size() - static_cast<size_t>(passed) << VaryingText(varied) << '\n';
   std::vector<size_t> widths;
   std::string heading = "  ";
-  for (std::string_view name : kVariedTraits) {
+  for (std::string_view name : varied) {
     widths.push_back(name.size() + 2);
     heading += Padded(std::string(name), widths.back());
   }
@@ -283,15 +239,16 @@ void PrintBoardTable(std::ostream& out, const std::string& file,
   for (const Report& run : runs) {
     std::string row = own ? "* " : "  ";
     own = false;
-    for (size_t i = 0; i < std::size(kVariedTraits); ++i) {
-      row += Padded(TraitValue(run.traits, kVariedTraits[i]), widths[i]);
+    for (size_t i = 0; i < varied.size(); ++i) {
+      row += Padded(TraitValue(run.traits, varied[i]), widths[i]);
     }
     const Verdict& verdict = run.verdict;
     if (verdict.passed) {
       row += "passes, " + CallTime(verdict.length);
       if (!verdict.remark.empty()) row += " (" + verdict.remark + ")";
     } else {
-      row += "fails at line " + std::to_string(verdict.failure->line) + ": " + verdict.failure->why;
+      row += "fails at line " + std::to_string(verdict.failure->line) + ": " +
+             Why(*verdict.failure, false);
     }
     out << Visible(row) << '\n';
   }

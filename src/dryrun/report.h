@@ -9,6 +9,7 @@
 #include "dryrun/line.h"
 #include "dryrun/script_reader.h"
 #include "dryrun/traits.h"
+#include "dryrun/visible.h"
 
 // A dry run's results as data: the warnings, the call event by event and the
 // verdict. One function prints them; tests read the data.
@@ -65,6 +66,9 @@ struct Failure {
   Micros lastTimeoutAt{0};
   std::string lastTimeoutWhy;
   std::string end;  // "the script was still running after two hours"
+
+  // `why` with the password hidden; empty when nothing is hidden.
+  std::string masked = "";
 };
 
 struct Verdict {
@@ -82,27 +86,23 @@ struct Report {
   // that open the report in place of the board's.
   std::vector<std::string> heading;
   Traits traits;
-  std::vector<Warning> warnings;
   std::vector<Event> events;
   Verdict verdict;
 };
 
-// The report: its warnings, the transcript and the verdict line.
+// The warnings about the script, and the note about the questionnaire's own
+// wait texts, each on a line of its own.
+void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
+                   const std::string& note);
+// The report: the transcript and the verdict line.
 void PrintReport(std::ostream& out, const Report& report, bool showPassword);
 // One verdict line, as the report ends.
-std::string VerdictLine(const Verdict& verdict);
+std::string VerdictLine(const Verdict& verdict, bool showPassword = false);
 // The table of --all-boards: one row a set-up, the script's own board first.
-void PrintBoardTable(std::ostream& out, const std::string& file,
-                     const std::vector<Warning>& warnings, const std::vector<Report>& runs);
+void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs);
 // "07:12"
 std::string CallTime(Micros at);
-// Bytes from the board or the script as text anyone's terminal shows as it
-// stands: code page 437 characters as their Unicode (UTF-8), the controls a
-// terminal would act on and whole escape sequences in a visible notation
-// ("<ESC[13D>", "<BEL>"), and line ends as " / ".
-std::string Visible(std::string_view bytes);
-// "4,990"
-std::string Count(long number);
+
 // How the report quotes a text: in double quotes, as the script writes it.
 std::string Quote(std::string_view text);
 // "a, b, c"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dryrun/tokens.h"
+#include "dryrun/visible.h"
 #include "platform/os/small_file.h"
 
 namespace lw::dryrun {
@@ -68,8 +69,7 @@ class LineParser {
     std::string_view rest = TrimLeft(body.substr(word.size()));
     if (rest.empty() && word.size() > 1 && word.back() == ':') {
       std::string_view labelName = word.substr(0, word.size() - 1);
-      if (!IsLabelName(labelName))
-        return Fail(error, "\"" + std::string(word) + "\" is no label name");
+      if (!IsLabelName(labelName)) return Fail(error, "\"" + Visible(word) + "\" is no label name");
       st.form = Form::kLabel;
       st.label = std::string(labelName);
       return st;
@@ -82,7 +82,7 @@ class LineParser {
         break;
       }
     }
-    if (shape == nullptr) return Fail(error, "unknown statement \"" + std::string(word) + "\"");
+    if (shape == nullptr) return Fail(error, "unknown statement \"" + Visible(word) + "\"");
     st.form = shape->form;
     const std::string keyword(word);
     switch (shape->follows) {
@@ -99,7 +99,7 @@ class LineParser {
         }
         if (st.code.empty()) {
           return Fail(error, "\"" + keyword + "\" needs a protocol, XM, YM or AS, not \"" +
-                                 std::string(code) + "\"");
+                                 Visible(code) + "\"");
         }
         if (!Quoted(TrimLeft(rest.substr(code.size())), keyword, st.text, error)) {
           return std::nullopt;
@@ -148,7 +148,7 @@ class LineParser {
       return false;
     }
     if (!Trim(rest.substr(close + 1)).empty()) {
-      Fail(error, "text after the closing quote: " + std::string(Trim(rest.substr(close + 1))));
+      Fail(error, "text after the closing quote: " + Visible(Trim(rest.substr(close + 1))));
       return false;
     }
     text = std::string(rest.substr(1, close - 1));

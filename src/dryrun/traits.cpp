@@ -22,6 +22,10 @@ constexpr int kSeveralLanguages = 3;
 // A listing that a script answering More? expects: past one page, so that
 // its answers are asked for.
 constexpr int kListingPastOnePage = 40;
+// The listings --all-boards plays: the default's eight files, and a page and
+// a bit, so that a listing without NS stops at More? once.
+constexpr int kOnePage = 8;
+constexpr int kPastOnePage = 25;
 
 // Every prompt and text of the model that a wait could meet. Texts that
 // carry a number or a name take a typical one.
@@ -32,6 +36,7 @@ std::vector<std::string> ModelTexts() {
       std::string(texts::kGraphicsPrompt),
       std::string(texts::kFirstNamePrompt),
       std::string(texts::kLastNamePrompt),
+      std::string(texts::kNameConfirmPrompt),
       std::string(texts::kPasswordPrompt),
       std::string(texts::kPressEnter),
       std::string(texts::kBulletinScan),
@@ -159,6 +164,10 @@ class Derivation {
     if (In(text, texts::kLanguagePrompt) && !In(text, texts::kGraphicsPrompt)) {
       traits_.languages = kSeveralLanguages;
     }
+    // Only a text of the confirmation's own, not one every prompt holds.
+    if (In(text, texts::kNameConfirmPrompt) && PromptsHolding(text).size() == 1) {
+      traits_.nameConfirm = true;
+    }
     if (In(text, texts::MorePrompt(kTypicalMoreMinutesLeft))) {
       traits_.newFiles = kListingPastOnePage;
     }
@@ -259,6 +268,8 @@ bool SetTrait(std::string_view name, std::string_view value, Traits& traits) {
   if (name == "mail-pause") traits.mailPause = *yes;
   if (name == "logoff-warning") traits.logoffWarning = *yes;
   if (name == "dir-first") traits.dirFirst = *yes;
+  if (name == "name-confirm") traits.nameConfirm = *yes;
+  if (name == "display-words") traits.displayWords = *yes;
   return true;
 }
 
@@ -282,6 +293,9 @@ std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
       }
       return "unknown board trait \"" + std::string(name) + "\" (the traits: " + known + ")";
     }
+    if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) {
+      return "board trait " + std::string(name) + " is given twice";
+    }
     if (!SetTrait(name, value, traits)) {
       return "board trait " + std::string(name) + " takes " + std::string(entry->values) +
              ", not \"" + std::string(value) + "\"";
@@ -300,6 +314,9 @@ std::vector<std::string> VariedValues(const Traits& own, std::string_view name) 
     return {"0", std::to_string(own.languages >= 2 ? own.languages : kSeveralLanguages)};
   }
   if (name == "download-prompt") return {"after", "before", "none"};
+  // One page of new files, and more than one, so that a listing without NS
+  // stops at More?.
+  if (name == "new-files") return {std::to_string(kOnePage), std::to_string(kPastOnePage)};
   return {"yes", "no"};
 }
 
@@ -336,6 +353,8 @@ std::string TraitValue(const Traits& traits, std::string_view name) {
   if (name == "logoff-warning") return YesNoText(traits.logoffWarning);
   if (name == "dir-first") return YesNoText(traits.dirFirst);
   if (name == "new-files") return std::to_string(traits.newFiles);
+  if (name == "name-confirm") return YesNoText(traits.nameConfirm);
+  if (name == "display-words") return YesNoText(traits.displayWords);
   return "";
 }
 

@@ -21,6 +21,8 @@ struct Traits {
   bool logoffWarning = false;  // "Proceed with logoff?" after G
   bool dirFirst = true;        // N takes the directory before the date
   int newFiles = 8;            // files the new-files listing shows
+  bool nameConfirm = false;    // "Is this correct?" after the names
+  bool displayWords = false;   // the sysop's displays hold words short waits match
 
   // The sysop's own prompts, which the script's own wait texts describe:
   // they come in turn after the command prompt that follows the script's
@@ -45,17 +47,23 @@ inline constexpr TraitEntry kTraitTable[] = {
     {"logoff-warning", "yes|no", "\"Proceed with logoff?\" after G"},
     {"dir-first", "yes|no", "N takes the directory before the date"},
     {"new-files", "0-999", "files in the new-files listing (a page holds 20)"},
+    {"name-confirm", "yes|no", "\"Is this correct?\" after the names"},
+    {"display-words", "yes|no",
+     "the security, news and mail-scan displays hold \"game\", \"record\", \"words\", "
+     "\"yes?\" and \"Conference Command?\""},
 };
-// The traits --all-boards varies; new-files stays as set.
+// The traits --all-boards varies, all but those given with --board; the
+// first varies slowest.
 inline constexpr std::string_view kVariedTraits[] = {
-    "languages", "logon-pause", "mail-pause", "download-prompt", "logoff-warning", "dir-first"};
+    "languages", "logon-pause", "mail-pause",   "download-prompt", "logoff-warning",
+    "dir-first", "new-files",   "name-confirm", "display-words"};
 
 // The board the script's own answers describe: a script that waits for the
 // language prompt meets a multilingual board, and so on.
 Traits DeriveTraits(const Script& script);
 
-// Applies "name=value,name=value"; an error message on a bad list. The
-// names set are added to `fixed`.
+// Applies "name=value,name=value"; an error message on a bad list or a
+// trait already in `fixed`. The names set are added to `fixed`.
 std::optional<std::string> ApplyTraits(std::string_view list, Traits& traits,
                                        std::vector<std::string>& fixed);
 

@@ -28,6 +28,10 @@ bool RoomFor(SHORT cols, SHORT rows) {
   return cols >= Video::kCols && rows >= Video::kRows;
 }
 
+BlinkText BlinkAt(const BlinkClock& blink, std::chrono::steady_clock::time_point now) {
+  return blink.TextShown(now) ? BlinkText::kShown : BlinkText::kBlank;
+}
+
 }  // namespace
 
 Win32ConsoleHost::Win32ConsoleHost() {
@@ -92,18 +96,27 @@ void Win32ConsoleHost::Show() {
   ShowLocked();
 }
 
+void Win32ConsoleHost::SendRow(const Video& cells, int row, BlinkText blink) {
+  ConsoleRow line = RowCells(cells, row, blink);
+  SMALL_RECT place{left_, static_cast<SHORT>(top_ + row - 1),
+                   static_cast<SHORT>(left_ + Video::kCols - 1),
+                   static_cast<SHORT>(top_ + row - 1)};
+  WriteConsoleOutputW(saved_.screen(), line.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
+}
+
 void Win32ConsoleHost::ShowLocked() {
   if (video() == nullptr || !fits_) return;
   HANDLE screen = saved_.screen();
+  BlinkText blink = BlinkAt(blink_, Clock::now());
+  bool turned = blink != blinkSent_;
   for (int row = 1; row <= Video::kRows; ++row) {
-    if (!frame_.RowChanged(*video(), row)) continue;
-    ConsoleRow cells = RowCells(*video(), row, BlinkText::kShown);
-    SMALL_RECT place{left_, static_cast<SHORT>(top_ + row - 1),
-                     static_cast<SHORT>(left_ + Video::kCols - 1),
-                     static_cast<SHORT>(top_ + row - 1)};
-    WriteConsoleOutputW(screen, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
+    if (frame_.RowChanged(*video(), row) || (turned && RowBlinks(*video(), row))) {
+      SendRow(*video(), row, blink);
+    }
   }
   frame_.Sent(*video());
+  blinkSent_ = blink;
+  blinking_ = AnyBlinking(*video());
 
   bool visible = console()->cursorVisible;
   SentFrame::CursorPlace cursor = frame_.PlaceCursor(*console());
@@ -123,14 +136,30 @@ void Win32ConsoleHost::ShowLocked() {
 void Win32ConsoleHost::PollOnce(Clock::time_point wake) {
   Clock::time_point now = Clock::now();
   Clock::time_point until = std::min(wake, now + kSizeLook);
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::max(Clock::duration::zero(), until - now));
+  if (blinking_) until = std::min(until, blink_.NextChange(now));
+  // Rounded up: a wait that ends a little early would only come back at once.
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(std::max(Clock::duration::zero(), until - now));
   DWORD waited = WaitForSingleObject(saved_.input(), static_cast<DWORD>(left.count()));
   // Without its input the program could only spin: as good as a hang-up.
   if (waited == WAIT_FAILED) throw std::runtime_error("the console's input has gone away");
   if (waited == WAIT_OBJECT_0) ReadInput();
   std::lock_guard<std::mutex> hold(saved_.lock());
-  if (!closed_) TakeSize();
+  if (closed_) return;
+  TakeSize();
+  TurnBlinking();
+}
+
+// Only the blinking rows of the screen already on the console, as they were
+// sent: what the program drew since then waits for its own showing.
+void Win32ConsoleHost::TurnBlinking() {
+  if (!blinking_ || !fits_ || !frame_.valid()) return;
+  BlinkText blink = BlinkAt(blink_, Clock::now());
+  if (blink == blinkSent_) return;
+  for (int row = 1; row <= Video::kRows; ++row) {
+    if (RowBlinks(frame_.cells(), row)) SendRow(frame_.cells(), row, blink);
+  }
+  blinkSent_ = blink;
 }
 
 void Win32ConsoleHost::ReadInput() {

@@ -6,14 +6,17 @@
 #include "host/sent_frame.h"
 #include "platform/os/files_win32.h"
 #include "platform/video.h"
+#include "win32/blink.h"
+#include "win32/console_cells.h"
 #include "win32/saved_console.h"
 
 namespace lw {
 
 // The PC in a Windows console: the screen in a screen buffer of the
 // program's own, whose cells are the PC's (a character and the same attribute
-// bits); keys from the console's input; the local clock; the speaker's tones
-// at their pitch; real files.
+// bits, but for blinking, which the host does itself); keys from the
+// console's input; the local clock; the speaker's tones at their pitch; real
+// files.
 class Win32ConsoleHost : public LiveHost {
  public:
   // Takes over the console, or throws ConsoleRefused when there is none or
@@ -39,13 +42,18 @@ class Win32ConsoleHost : public LiveHost {
 
  private:
   // Waits for input until `wake`, never long at a time, and then looks at
-  // the window's size: not every change of it comes as input.
+  // the window's size: not every change of it comes as input. While blinking
+  // text is on the screen, it also wakes when the text is to turn.
   void PollOnce(Clock::time_point wake) override;
   bool Fits() const override { return fits_; }
   void ReadInput();
   // Takes the window's size and place; shows the notice while it is too small.
   void TakeSize();
   void ShowLocked();
+  // Row `row` (1-25) of `cells` into the program's buffer, blinking text as `blink`.
+  void SendRow(const Video& cells, int row, BlinkText blink);
+  // Turns the blinking text of the screen last sent when its phase is over.
+  void TurnBlinking();
   void ShowNotice();
   void CopyLastScreen();
 
@@ -61,6 +69,11 @@ class Win32ConsoleHost : public LiveHost {
   // What the console shows, and where in the buffer its cursor is.
   SentFrame frame_;
   COORD cursorAt_{-1, -1};
+  // The blinking text: in step from the start, shown or blank as last sent,
+  // and whether the screen last sent has any (only then the host wakes for it).
+  BlinkClock blink_{Clock::now()};
+  BlinkText blinkSent_ = BlinkText::kShown;
+  bool blinking_ = false;
 };
 
 }  // namespace lw

@@ -235,6 +235,12 @@ TEST(Transfers, YmodemRefusesUnsafeNamesAndHugeSizes) {
       {"../.bashrc\0"s
        "100",
        "refused: the file name \".bashrc\" starts with a dot"},
+      {"../../X\0"s
+       "100",
+       "refused: the file name \"../../X\" climbs out of the downloads directory"},
+      {"C:\\TELIX\\..\\..\\X\0"s
+       "100",
+       "refused: the file name \"C:\\TELIX\\..\\..\\X\" climbs out of the downloads directory"},
       {"GAME\x01.ZIP\0"s
        "100",
        "refused: the file name holds a control character"},
@@ -268,9 +274,6 @@ TEST(Transfers, YmodemRefusesUnsafeNamesAndHugeSizes) {
 TEST(Transfers, YmodemKeepsOnlyTheLastElementOfASendersPath) {
   using namespace std::string_literals;
   const std::pair<std::string, std::string> names[] = {
-      {"../../X\0"s
-       "0",
-       "X"},
       {"C:\\DOS\\GAME.ZIP\0"s
        "0",
        "GAME.ZIP"},
@@ -425,6 +428,18 @@ TEST(Transfers, ScriptNamesAreMadeSafeToo) {
 
 namespace lw::call {
 namespace {
+
+TEST(Transfers, ABlockOutOfOrderCancels) {
+  lw::test::TempDir dir;
+  auto r = MakeReceiver(Protocol::kXmodem, dir.path(), "A");
+  r->Start(0s);
+  r->Feed(xmodem::MakeBlock(1, "one", false, true, '\x1a'), 1s);
+  EXPECT_EQ(r->TakeOutput(), "C\x06");
+  r->Feed(xmodem::MakeBlock(3, "three", false, true, '\x1a'), 2s);
+  EXPECT_EQ(r->Why(), "the sender's blocks came out of order");
+  EXPECT_EQ(r->TakeOutput(), kCancel + std::string(8, '\b'));
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
 
 TEST(Transfers, YmodemBatchWhoseEmptyHeaderNeverComesKeepsItsFile) {
   using namespace std::string_literals;

@@ -58,6 +58,24 @@ TEST(Board, StackedAnswersAnswerTheNextPromptsUnasked) {
   EXPECT_EQ(single.facts().password, "Secret");
 }
 
+// The question shows no default: only Y takes the names, N asks again.
+TEST(Board, TheNameConfirmationTakesYesOrAsksForTheNamesAgain) {
+  Traits traits;
+  traits.nameConfirm = true;
+  Board board = AtFirstName(traits);
+  board.Send("ANN LEE\r");
+  EXPECT_TRUE(Holds(Shown(board), "Is this correct? "));
+  board.Send("\r");
+  std::vector<std::string> shown = Shown(board);
+  EXPECT_TRUE(Holds(shown, "Is this correct? "));
+  EXPECT_FALSE(Holds(shown, "Password"));
+  board.Send("N\r");
+  EXPECT_TRUE(Holds(Shown(board), "What is your first name? "));
+  board.Send("JOHN SMITH Y\r");
+  EXPECT_TRUE(Holds(Shown(board), "Password (Dots will echo)? "));
+  EXPECT_EQ(board.facts().firstName + " " + board.facts().lastName, "JOHN SMITH");
+}
+
 TEST(Board, ThePasswordEchoesAsDotsInItsField) {
   Board board(Traits{}, Board::Call::kAlreadyUp);
   Shown(board);

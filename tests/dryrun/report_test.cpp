@@ -24,48 +24,63 @@ TEST(ScriptWarnings, TypedTextsThatACharacterCutsAndWaitsThatMatchElsewhere) {
   struct Case {
     std::string script;
     std::string warning;  // empty: none
+    std::string note;     // about the questionnaire's own waits; empty: none
   };
+  const std::string longText(256, 'X');
   const Case cases[] = {
       {"send \"SAY \"HI\" |\"\r\n",
-       "1: a double quote inside the text ends it early: only \"SAY \" counts"},
+       "1: a double quote inside the text ends it early: only \"SAY \" counts", ""},
       {"waitfor \"first name\"\r\nsend \"JO|HN SMITH |\"\r\n",
-       "2: a \"|\" inside the name sends Enter in the middle of it"},
+       "2: a \"|\" inside the name sends Enter in the middle of it", ""},
       {"waitfor \"Dots\"\r\nsend \"P|W |\"\r\n",
-       "2: a \"|\" inside the password sends Enter in the middle of it"},
-      {"waitfor \"Dots\"\r\nsend \"THIRTEENCHARS |\"\r\n",
-       "2: the password is 13 characters; the board's field takes 12"},
+       "2: a \"|\" inside the password sends Enter in the middle of it", ""},
+      // The model's field takes 255 characters, a name's as a password's.
+      {"waitfor \"Dots\"\r\nsend \"" + longText + " |\"\r\n",
+       "2: the password is 256 characters; the board's field takes 255", ""},
+      {"waitfor \"Dots\"\r\nsend \"THIRTEENCHARS |\"\r\n", "", ""},
       {"waitfor \"Dots\"\r\nsend \"P\"W |\"\r\n",
-       "2: a double quote inside the password ends the text early"},
-      {"waitfor \"first name\"\r\nsend \"JOHANNES-MARIA VON DER VOGELWEIDE |\"\r\n",
-       "2: the name is 33 characters; the board's field takes 25"},
-      {"Dial \"1|2\"\r\n", "1: a \"|\" inside the dialling entry"},
-      {"Download XM \"A|B\"\r\n", "1: a \"|\" inside the file name"},
+       "2: a double quote inside the password ends the text early", ""},
+      {"waitfor \"first name\"\r\nsend \"" + longText + " |\"\r\n",
+       "2: the name is 256 characters; the board's field takes 255", ""},
+      {"waitfor \"first name\"\r\nsend \"JOHANNES-MARIA VON DER VOGELWEIDE |\"\r\n", "", ""},
+      {"Dial \"1|2\"\r\n", "1: a \"|\" inside the dialling entry", ""},
+      {"Download XM \"A|B\"\r\n", "1: a \"|\" inside the file name", ""},
       {"send \"d VERYLONGNAME.ZIP X |\"\r\n",
-       "1: the file name VERYLONGNAME.ZIP is longer than the 12 characters the board's field "
-       "takes"},
-      {"waitfor \"ord\"\r\nwaitfor \"ord\"\r\n",
-       "1: the wait text \"ord\" (also line 2) also matches inside \"record\", \"words\""},
-      {"waitfor \"tinue\"\r\n",
-       "1: the wait text \"tinue\" matches inside more than one of the board's prompts: "
-       "\"Press (Enter) to continue?\", "
-       "\"(G)oodbye after Download, (A)bort Download (Enter)=continue?\""},
-      {"waitfor \"ame\"\r\n",
-       "1: the wait text \"ame\" matches inside more than one of the board's prompts: "
-       "\"What is your first name?\", \"What is your last name?\", "
-       "\"Enter the filename to Download (Enter)=none?\"; and inside \"game\", \"same\", "
-       "\"names\""},
-      {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", ""},
-      {"waitfor \"o?\"\r\n", ""},
+       "1: the file name VERYLONGNAME.ZIP is longer than the 12 characters of a DOS file name "
+       "(8.3)",
+       ""},
+      // The questionnaire's own waits are summed up, once however often they come.
+      {"waitfor \"ord\"\r\nwaitfor \"ord\"\r\n", "",
+       "the questionnaire's fixed wait \"ord\" also matches elsewhere; --all-boards shows where "
+       "that matters"},
+      {"waitfor \"ame\"\r\nwaitfor \"ord\"\r\nwaitfor \"tinue\"\r\nwaitfor \"o?\"\r\n", "",
+       "the questionnaire's fixed waits \"ame\", \"ord\" and \"tinue\" also match elsewhere; "
+       "--all-boards shows where that matters"},
+      // Texts the caller typed or edited are warned about in full.
+      {"waitfor \"game\"\r\n",
+       "1: the wait text \"game\" also matches words that boards show elsewhere: \"game\"", ""},
+      {"waitfor \"name?\"\r\n",
+       "1: the wait text \"name?\" matches inside more than one of the board's prompts: \"What is "
+       "your first name?\", \"What is your last name?\"",
+       ""},
+      {"waitfor \"Command?\"\r\n",
+       "1: the wait text \"Command?\" also matches words that boards show elsewhere: "
+       "\"Conference Command?\"",
+       ""},
+      {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", "", ""},
+      {"waitfor \"o?\"\r\n", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::vector<Warning> warnings = ScriptWarnings(Parsed(c.script));
+    const Script script = Parsed(c.script);
+    std::vector<Warning> warnings = ScriptWarnings(script);
     std::vector<std::string> texts;
     for (const Warning& warning : warnings) {
       texts.push_back(std::to_string(warning.line) + ": " + warning.text);
     }
     EXPECT_EQ(texts,
               c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+    EXPECT_EQ(FixedWaitsNote(script), c.note);
   }
 }
 
@@ -84,30 +99,28 @@ const char kShortScript[] =
 TEST(PrintReport, TheWholeReportOfAShortCall) {
   Script script = Parsed(kShortScript);
   Report report = DryRunScript(script, DeriveTraits(script));
-  report.warnings = ScriptWarnings(script);
   std::ostringstream out;
   PrintReport(out, report, false);
   EXPECT_EQ(out.str(),
             "Dry run of T.SCR on a modelled board of the PCBoard family\n"
             "board: languages=0 logon-pause=no mail-pause=yes download-prompt=after "
-            "logoff-warning=no dir-first=yes new-files=8\n"
+            "logoff-warning=no dir-first=yes new-files=8 name-confirm=no display-words=no\n"
             "reading: a wait matches what arrived since the previous match, letters as they are; "
             "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that "
             "file with that protocol\n"
-            "T.SCR:8: warning: the wait text \"es?\" also matches inside \"yes?\"\n"
             "00:00  line 1   waits time out after 10 s, then failed:\n"
             "00:00  line 2   waits for \"o?\"\n"
             "00:00  board    Do you want graphics (Enter)=no?\n"
-            "00:00  line 2   matched \"o?\"\n"
+            "00:00  line 2   matched \"o?\", answered by line 3's \"N\"\n"
             "00:00  line 3   sends \"N |\"\n"
             "00:00  line 4   waits for \"first name\"\n"
             "00:06  board    [the welcome screen] (1500 bytes)\n"
             "00:06  board    What is your first name?\n"
-            "00:06  line 4   matched \"first name\"\n"
+            "00:06  line 4   matched \"first name\", answered by line 5's \"ANN\"\n"
             "00:06  line 5   sends \"ANN LEE |\"\n"
             "00:06  line 6   waits for \"Dots\"\n"
             "00:06  board    Password (Dots will echo)?\n"
-            "00:06  line 6   matched \"Dots\"\n"
+            "00:06  line 6   matched \"Dots\", answered by line 7's \"**\"\n"
             "00:06  line 7   sends \"** |\"\n"
             "00:06  line 8   waits for \"es?\"\n"
             "00:10  board    [the news file] (800 bytes)\n"
@@ -134,6 +147,22 @@ TEST(PrintReport, AStackedPasswordIsHiddenToo) {
   PrintReport(out, report, false);
   EXPECT_NE(out.str().find("sends \"ANN LEE ****** |\""), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("SESAME"), std::string::npos) << out.str();
+}
+
+// A caller who hangs up on a question is told so once, with the question.
+TEST(PrintReport, AHangUpOnAQuestionIsToldOnce) {
+  std::string bytes;
+  for (const std::string& line : test::WorkedExampleLines()) bytes += line + "\r\n";
+  Script script = Parsed(bytes);
+  Traits traits = DeriveTraits(script);
+  traits.logoffWarning = true;
+  const std::string verdict = VerdictLine(DryRunScript(script, traits).verdict);
+  EXPECT_NE(verdict.find("GAME.ZIP received with Xmodem (hung up while the board was asking "
+                         "\"Proceed with logoff?\"; the board logs the caller off when the line "
+                         "drops)"),
+            std::string::npos)
+      << verdict;
+  EXPECT_EQ(verdict.find("hung up"), verdict.rfind("hung up")) << verdict;
 }
 
 TEST(Visible, BoardBytesAsATerminalShowsThemSafely) {
@@ -177,7 +206,7 @@ TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
   for (int byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
   Report report;
   report.file = "T.SCR";
-  report.warnings = {{1, "a text: " + every}};
+  const std::vector<Warning> warnings = {{1, "a text: " + every}};
   for (Event::Kind kind : {Event::kBoard, Event::kSend, Event::kWait, Event::kEcho}) {
     Event event;
     event.kind = kind;
@@ -190,8 +219,9 @@ TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
   report.verdict.failure->why = "waited while the board was asking \"" + every + "\"";
   report.verdict.achieved = {"logged on as " + every};
   std::ostringstream out;
+  PrintWarnings(out, report.file, warnings, "");
   PrintReport(out, report, true);
-  PrintBoardTable(out, report.file, report.warnings, {report});
+  PrintBoardTable(out, report.file, {report});
   EXPECT_TRUE(CleanUtf8(out.str())) << out.str();
   EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
 
@@ -203,7 +233,7 @@ TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
   Report modelled = DryRunScript(script, DeriveTraits(script));
   std::ostringstream call;
   PrintReport(call, modelled, false);
-  PrintBoardTable(call, "T.SCR", {}, {modelled});
+  PrintBoardTable(call, "T.SCR", {modelled});
   EXPECT_TRUE(CleanUtf8(call.str())) << call.str();
   EXPECT_NE(call.str().find("board    Password (Dots will echo)? (            )<ESC[13D>\n"),
             std::string::npos)
@@ -279,7 +309,12 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
   EXPECT_NE(out.str().find("verdict: the call ends normally after 04:54"), std::string::npos)
       << out.str();
   EXPECT_EQ(out.str().find("SECRET"), std::string::npos);
-  EXPECT_EQ(err.str(), "");
+  // The questionnaire's own waits, in one note on standard error.
+  const std::string note = file +
+                           ": note: the questionnaire's fixed waits \"ame\", \"ord\", \"tinue\", "
+                           "\"es?\" and \"ommand?\" also match elsewhere; --all-boards shows "
+                           "where that matters\n";
+  EXPECT_EQ(err.str(), note);
 
   out.str("");
   EXPECT_EQ(Run({file, {"download-prompt=before"}, false, false}), 1);
@@ -287,21 +322,34 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
 
   out.str("");
   EXPECT_EQ(Run({file, {"languages=0"}, true, false}), 1);
-  EXPECT_NE(out.str().find("on 48 set-ups of a modelled board: passes on 2, fails on 46"),
-            std::string::npos)
+  EXPECT_NE(
+      out.str().find(
+          "on 384 set-ups of a modelled board: passes on 4, fails on 380; varying logon-pause, "
+          "mail-pause, download-prompt, logoff-warning, dir-first, new-files, "
+          "name-confirm and display-words\n"),
+      std::string::npos)
       << out.str();
 
   out.str("");
-  EXPECT_EQ(
-      Run({file,
-           {"languages=0", "download-prompt=after,logon-pause=yes,mail-pause=yes", "dir-first=yes"},
-           true,
-           false}),
-      0);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Run({file,
+                 {"languages=0", "download-prompt=after,logon-pause=yes,mail-pause=yes",
+                  "dir-first=yes", "new-files=8,name-confirm=no"},
+                 true,
+                 false}),
+            0);
+  EXPECT_EQ(err.str(), note + note + note + note);
 
+  err.str("");
   EXPECT_EQ(Run({file, {"languages=x"}, false, false}), 2);
   EXPECT_EQ(err.str(), "logwright: board trait languages takes 0-9, not \"x\"\n");
+
+  err.str("");
+  EXPECT_EQ(Run({file, {"languages=0", "dir-first=no,languages=3"}, false, false}), 2);
+  EXPECT_EQ(err.str(), "logwright: board trait languages is given twice\n");
+
+  err.str("");
+  EXPECT_EQ(Run({file, {""}, true, false}), 2);
+  EXPECT_EQ(err.str(), "logwright: --board needs TRAIT=VALUE,... (it was given an empty text)\n");
 
   err.str("");
   EXPECT_EQ(Run({dir.File("NONE.SCR"), {}, false, false}), 2);

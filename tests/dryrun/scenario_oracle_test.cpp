@@ -53,13 +53,13 @@ TEST(ScenarioOracle, TheAnswersDescribeTheirBoard) {
   const Case cases[] = {
       {"MYBOARD.SCR",
        "languages=0 logon-pause=yes mail-pause=yes download-prompt=after logoff-warning=no "
-       "dir-first=yes new-files=8"},
+       "dir-first=yes new-files=8 name-confirm=no display-words=no"},
       {"LANG.SCR",
        "languages=3 logon-pause=yes mail-pause=yes download-prompt=after logoff-warning=no "
-       "dir-first=yes new-files=8"},
+       "dir-first=yes new-files=8 name-confirm=no display-words=no"},
       {"SECURE.SCR",
        "languages=0 logon-pause=no mail-pause=yes download-prompt=after logoff-warning=no "
-       "dir-first=yes new-files=8"},
+       "dir-first=yes new-files=8 name-confirm=no display-words=no"},
   };
   for (const test::Scenario& scenario : test::Scenarios()) {
     for (const Case& c : cases) {

@@ -105,6 +105,7 @@ TEST(ScriptReader, BadScriptsNameTheirFileAndLine) {
       {"GO:\r\nstop\r\ngo:\r\n", "T.SCR:3: label \"go\" is defined twice (first on line 1)"},
       {"stop\r\nse\0nd \"x\"\r\n"s, "T.SCR:2: a NUL byte: not a text file"},
       {"a-b:\r\n", "T.SCR:1: \"a-b:\" is no label name"},
+      {"\x1b[2J\x8e\r\n", "T.SCR:1: unknown statement \"<ESC[2J>\u00c4\""},
       {std::string(kMaxScriptBytes + 1, ' '), "T.SCR: larger than 1 MiB: not a script"},
       {"", "T.SCR: no statements: not a script"},
       {" \r\n. a note\r\n\r\n", "T.SCR: no statements: not a script"},

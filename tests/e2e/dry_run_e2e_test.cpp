@@ -24,7 +24,11 @@ TEST(DryRunE2e, TheWrittenWorkedExamplePlaysThroughOnItsOwnBoard) {
 
   CommandResult played = RunCommand({LOGWRIGHT_BINARY, "--dry-run", file});
   EXPECT_EQ(played.status, 0) << played.output << played.errors;
-  EXPECT_EQ(played.errors, "");
+  // The questionnaire's own waits make one note, on standard error.
+  EXPECT_EQ(played.errors, file +
+                               ": note: the questionnaire's fixed waits \"ame\", \"ord\", "
+                               "\"tinue\", \"es?\" and \"ommand?\" also match elsewhere; "
+                               "--all-boards shows where that matters\n");
   EXPECT_EQ(played.output.rfind("Dry run of " + file + " on a modelled board", 0), 0u)
       << played.output;
   EXPECT_NE(played.output.find("00:20  board    Do you want graphics (Enter)=no?\n"),
@@ -44,8 +48,12 @@ TEST(DryRunE2e, TheWrittenWorkedExamplePlaysThroughOnItsOwnBoard) {
 
   CommandResult table = RunCommand({LOGWRIGHT_BINARY, "--dry-run", file, "--all-boards"});
   EXPECT_EQ(table.status, 1) << "the script fails on other set-ups";
-  EXPECT_NE(table.output.find("on 96 set-ups of a modelled board: passes on 2, fails on 94\n"),
-            std::string::npos)
+  EXPECT_NE(
+      table.output.find("on 768 set-ups of a modelled board: passes on 4, fails on 764; varying "
+                        "languages, logon-pause, mail-pause, download-prompt, "
+                        "logoff-warning, dir-first, new-files, name-confirm and "
+                        "display-words\n"),
+      std::string::npos)
       << table.output;
 
   CommandResult before =

@@ -81,8 +81,8 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
       {LOGWRIGHT_BINARY, "--call", board.Address(), script, "--downloads", downloads.path()});
   const auto took = std::chrono::steady_clock::now() - began;
   EXPECT_EQ(call.status, 0) << call.output << call.errors;
-  EXPECT_EQ(call.errors, "");
   CommandResult dry = RunCommand({LOGWRIGHT_BINARY, "--dry-run", script});
+  EXPECT_EQ(call.errors, dry.errors) << "the script's warnings, as the dry run has them";
   EXPECT_EQ(VerdictOf(call.output), VerdictOf(dry.output)) << call.output;
   EXPECT_EQ(call.output.rfind("Call of " + script + " to telnet " + board.Address() + "\n", 0), 0u)
       << call.output;

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/run_steps.h"
@@ -91,9 +95,8 @@ std::vector<ShownCell> Cells(const std::string& coloured, ShownCell& pen) {
 
 // The colours of the cells that show `text` on row `row` (from 1), checked
 // cell by cell.
-::testing::AssertionResult ShownIn(TmuxRun& run, int row, const std::string& text, int foreground,
-                                   int background) {
-  std::vector<std::string> rows = run.RowsWithColours();
+::testing::AssertionResult ShownIn(const std::vector<std::string>& rows, int row,
+                                   const std::string& text, int foreground, int background) {
   if (row > static_cast<int>(rows.size())) return ::testing::AssertionFailure() << "no row " << row;
   // tmux sets the colours where they change, which may be on a row above.
   ShownCell pen;
@@ -122,6 +125,20 @@ std::vector<ShownCell> Cells(const std::string& coloured, ShownCell& pen) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ShownIn(TmuxRun& run, int row, const std::string& text, int foreground,
+                                   int background) {
+  return ShownIn(run.RowsWithColours(), row, text, foreground, background);
+}
+
+// The characters of a row captured with its colours.
+std::string PlainRow(const std::vector<std::string>& rows, int row) {
+  ShownCell pen;
+  for (int above = 1; above < row; ++above) Cells(rows[static_cast<size_t>(above - 1)], pen);
+  std::string text;
+  for (const ShownCell& cell : Cells(rows[static_cast<size_t>(row - 1)], pen)) text += cell.text;
+  return text;
+}
+
 TEST(WineE2e, TheTitleScreenShowsTheUnixBuildsTextsInThePcsColours) {
   test::TempDir unixWork;
   test::TempDir wineWork;
@@ -140,24 +157,103 @@ TEST(WineE2e, TheTitleScreenShowsTheUnixBuildsTextsInThePcsColours) {
   std::vector<std::string> wineRows = wineRun.Rows();
   ASSERT_EQ(unixRows.size(), 25u);
   ASSERT_EQ(wineRows.size(), 25u);
+  // Row 15 holds the blinking prompt, which is blank half the time here.
   for (size_t row = 1; row < 25; ++row) {
+    if (row == 14) continue;
     EXPECT_EQ(Trimmed(wineRows[row]), Trimmed(unixRows[row])) << "row " << row + 1;
   }
   EXPECT_NE(wineRows[0].find("Current System Time: "), std::string::npos) << wineRows[0];
 
   // The box yellow on blue; the clock's labels light red, its figures yellow;
-  // the maker light green; the prompt's blink bit a bright background, as on
-  // a PC with blinking off; the bottom line light green.
+  // the maker light green; the bottom line light green. (The blinking prompt
+  // has a test of its own.)
   EXPECT_TRUE(ShownIn(wineRun, 6, "LOGWRIGHT (ZELV) VERSION 3.00", 93, 44));
   EXPECT_TRUE(ShownIn(wineRun, 4, "\u2554\u2550\u2550", 93, 44));
   EXPECT_TRUE(ShownIn(wineRun, 1, "Current System Time: ", 91, 49));
   EXPECT_TRUE(ShownIn(wineRun, 1, "Date: ", 91, 49));
   EXPECT_TRUE(ShownIn(wineRun, 11, product::kAuthorName, 92, 49));
-  EXPECT_TRUE(ShownIn(wineRun, 15, "Hit a Key.", 91, 100));
   EXPECT_TRUE(ShownIn(wineRun, 25, bottom, 92, 49));
 
   QuitFromTitle(unixRun);
   QuitFromTitle(wineRun);
+}
+
+// The console has no blinking, so the exe blinks the title's prompt itself:
+// light red on black for 16 frames of the PC's 60 Hz display, then blank for
+// 16, about 267 ms each. Meanwhile the clock still turns once a second, no
+// more: the blinking wakes nothing of the title screen's.
+TEST(WineE2e, TheTitlePromptBlinksAtThePcsRateBesideItsClock) {
+  test::TempDir work;
+  TmuxRun run(work.path(), UnderWine());
+  ASSERT_TRUE(run.WaitForText("Hit a Key.", kWineStart + kPastBanner)) << run.Screen();
+
+  using Clock = std::chrono::steady_clock;
+  // When the prompt and the clock turned: half-way between the two captures
+  // around each turn.
+  std::vector<Clock::time_point> promptTurns;
+  std::vector<Clock::time_point> clockTurns;
+  std::optional<bool> shownBefore;
+  std::string clockBefore;
+  Clock::time_point before = Clock::now();
+  int shownCaptures = 0;
+  const Clock::time_point end = before + 3200ms;
+  while (Clock::now() < end) {
+    std::vector<std::string> rows = run.RowsWithColours();
+    Clock::time_point now = Clock::now();
+    ASSERT_GE(rows.size(), 25u);
+    std::string prompt = PlainRow(rows, 15);
+    bool shown = prompt.find("Hit a Key.") != std::string::npos;
+    if (shown) {
+      ++shownCaptures;
+      // At the Unix build's place and in the PC's colours, the blink bit no
+      // bright background.
+      EXPECT_EQ(prompt.find("Hit a Key."), 33u) << prompt;
+      EXPECT_TRUE(ShownIn(rows, 15, "Hit a Key.", 91, 49));
+    } else {
+      EXPECT_EQ(Trimmed(prompt), "") << "neither shown nor blank: " << prompt;
+    }
+    if (shownBefore && *shownBefore != shown) promptTurns.push_back(before + (now - before) / 2);
+    shownBefore = shown;
+    std::string clock = PlainRow(rows, 1);
+    if (!clockBefore.empty() && clock != clockBefore) {
+      clockTurns.push_back(before + (now - before) / 2);
+    }
+    clockBefore = clock;
+    before = now;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GT(shownCaptures, 0);
+
+  // About 12 turns in 3.2 s; their mean distance is close to 267 ms, each one
+  // within what the captures' own spacing blurs.
+  ASSERT_GE(promptTurns.size(), 9u);
+  auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  long long mean =
+      ms(promptTurns.back() - promptTurns.front()) / static_cast<long long>(promptTurns.size() - 1);
+  std::string phases;
+  for (size_t i = 1; i < promptTurns.size(); ++i) {
+    phases += " " + std::to_string(ms(promptTurns[i] - promptTurns[i - 1]));
+  }
+  std::cout << promptTurns.size() << " turns of the prompt, " << mean
+            << " ms apart on average:" << phases << " ms; " << clockTurns.size()
+            << " turns of the clock\n";
+  EXPECT_GE(mean, 245);
+  EXPECT_LE(mean, 290);
+  for (size_t i = 1; i < promptTurns.size(); ++i) {
+    long long phase = ms(promptTurns[i] - promptTurns[i - 1]);
+    EXPECT_GE(phase, 150) << "phase " << i;
+    EXPECT_LE(phase, 400) << "phase " << i;
+  }
+  ASSERT_GE(clockTurns.size(), 2u);
+  EXPECT_LE(clockTurns.size(), 4u);
+  for (size_t i = 1; i < clockTurns.size(); ++i) {
+    long long second = ms(clockTurns[i] - clockTurns[i - 1]);
+    EXPECT_GE(second, 800) << "second " << i;
+    EXPECT_LE(second, 1200) << "second " << i;
+  }
+  QuitFromTitle(run);
 }
 
 TEST(WineE2e, TheWorkedExampleWritesTheUnixBuildsScriptByteForByte) {

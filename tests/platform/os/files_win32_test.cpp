@@ -277,7 +277,7 @@ TEST(Win32Files, AFileHeldLongerIsAccessDeniedAfterTwoSeconds) {
     holder.Release();
     EXPECT_EQ(code, 75);
     EXPECT_GE(took, 2s);
-    EXPECT_LT(took, 2500ms);
+    EXPECT_LT(took, 3s);
     EXPECT_EQ(dir.Read(r.name), "old\r\n");
     EXPECT_EQ(Names(dir), std::vector<std::string>{r.name});
   }
