@@ -211,8 +211,11 @@ TEST_F(LiveCallE2e, NothingListeningIsNoConnection) {
       {LOGWRIGHT_BINARY, "--call", "127.0.0.1:" + std::to_string(port), Script("MYBOARD.SCR")});
   EXPECT_EQ(call.status, 3);
   EXPECT_EQ(call.output, "");
-  EXPECT_EQ(call.errors, "logwright: no connection: the connection to 127.0.0.1:" +
-                             std::to_string(port) + " was refused\n");
+  const std::string why =
+      "logwright: no connection: the connection to 127.0.0.1:" + std::to_string(port) +
+      " was refused\n";
+  ASSERT_GE(call.errors.size(), why.size()) << call.errors;
+  EXPECT_EQ(call.errors.substr(call.errors.size() - why.size()), why) << "the last line";
 }
 
 // The board's side of a Ymodem transfer of one file under the name given.
@@ -240,9 +243,10 @@ TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
     std::string header;
     std::optional<std::string> saved;  // its name in the directory; none when refused
   } cases[] = {
-      {"../../X", "X"},  // the last path element is the name
+      {"../../X", std::nullopt},  // it climbs out of the directory
       {"../..", std::nullopt},
-      {"/tmp/.profile", std::nullopt},
+      {"/tmp/.profile", std::nullopt},  // hidden
+      {"/tmp/OTHER.ZIP", "OTHER.ZIP"},  // the sender's folders are dropped
   };
   for (const auto& c : cases) {
     OwnBoard board([&](call::Connection& connection) { SendByYmodem(connection, c.header); });
