@@ -303,6 +303,32 @@ TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
   }
 }
 
+TEST(PracticeBoardE2e, ServesABoardToEachOfSeveralCallersAtOnce) {
+  ServedBoard board;
+  std::vector<std::unique_ptr<call::Connection>> callers;
+  for (int i = 0; i < 3; ++i) {
+    call::Connection::Dialled dialled = call::Connection::Dial({"127.0.0.1", board.Port()}, 5s, -1);
+    ASSERT_TRUE(dialled.connection) << dialled.why;
+    callers.push_back(std::move(dialled.connection));
+  }
+  // Each answers its own board, the last caller first.
+  for (int i = 2; i >= 0; --i) {
+    std::string shown;
+    const auto until = call::Clock::now() + 5s;
+    while (shown.find("What is your first name? ") == std::string::npos &&
+           call::Clock::now() < until) {
+      if (shown.find("(Enter)=no? ") != std::string::npos) {
+        callers[i]->Send("n\r");
+        shown.clear();
+      }
+      callers[i]->Wait(until);
+      shown += callers[i]->TakeData();
+    }
+    EXPECT_NE(shown.find("What is your first name? "), std::string::npos) << i << ": " << shown;
+  }
+  EXPECT_EQ(board.Stop(), 0) << "ends on SIGTERM with calls still up";
+}
+
 // Debian's telnet client, which nobody here wrote, on the practice board:
 // it takes the board's options (the board echoes, in dots for the
 // password), and a person logs on by hand and leaves.
