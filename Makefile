@@ -7,6 +7,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WINDOWS_BUILD ?= build-windows
 MINGW = x86_64-w64-mingw32
 HAVE_WINE := $(shell command -v $(MINGW)-g++-posix >/dev/null 2>&1 && command -v wine >/dev/null 2>&1 && echo yes)
+# LOGWRIGHT_WERROR=ON makes every warning of the tests' builds an error, as CI has it.
+LOGWRIGHT_WERROR ?= OFF
+WERROR_FLAG = -DLOGWRIGHT_WERROR=$(LOGWRIGHT_WERROR)
+
 WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
 
 .PHONY: run build test asan bench fuzz deb install clean
@@ -24,7 +28,7 @@ test:
 ifeq ($(HAVE_WINE),yes)
 	@$(MAKE) --no-print-directory windows-tests-build
 endif
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WINDOWS_EXE_FLAG) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WERROR_FLAG) $(WINDOWS_EXE_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 ifeq ($(HAVE_WINE),yes)
@@ -43,7 +47,7 @@ install:
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
 	@tools/check-deps test
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLOGWRIGHT_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLOGWRIGHT_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE e2e
 
@@ -65,7 +69,7 @@ fuzz:
 	fuzz/run.sh
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-release
+	rm -rf build build-asan build-bench build-clang build-fuzz build-release
 
 # The Windows build: a static logwright.exe cross-built with mingw-w64, in
 # $(WINDOWS_BUILD)/ (wine runs it here).
@@ -82,7 +86,7 @@ windows:
 # The exe and the cross-built tests, the wine prefix made once for them all.
 windows-tests-build:
 	@$(MINGW_CHECK)
-	@$(WINDOWS_CMAKE) -DLOGWRIGHT_TESTS=ON >/dev/null
+	@$(WINDOWS_CMAKE) -DLOGWRIGHT_TESTS=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # Every test of the Windows build that `make test` runs: its own tests under

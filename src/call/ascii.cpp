@@ -24,7 +24,7 @@ class AsciiReceiver : public TransferBase {
 
   void Start(Micros now) override {
     std::string why;
-    std::optional<std::string> safe = SafeDownloadName(name_, why);
+    std::optional<std::string> safe = SafeDownloadName(name_, NamedBy::kScript, why);
     if (!safe) {
       Fail("refused: " + why);
       return;

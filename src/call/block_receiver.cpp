@@ -19,7 +19,7 @@ class BlockReceiver : public TransferBase {
       : batch_(batch), downloads_(std::move(downloads)), script_name_(std::move(fileName)) {}
 
   void Start(Micros now) override {
-    if (!batch_ && !OpenFile(script_name_)) return;
+    if (!batch_ && !OpenFile(script_name_, NamedBy::kScript)) return;
     want_header_ = batch_;
     Ask(now);
   }
@@ -81,9 +81,9 @@ class BlockReceiver : public TransferBase {
     kSecondEot,  // the first EOT was answered with NAK, to be sure of it
   };
 
-  bool OpenFile(const std::string& name) {
+  bool OpenFile(const std::string& name, NamedBy namedBy) {
     std::string why;
-    std::optional<std::string> safe = SafeDownloadName(name, why);
+    std::optional<std::string> safe = SafeDownloadName(name, namedBy, why);
     if (!safe) {
       Cancel("refused: " + why);
       return false;
@@ -280,7 +280,7 @@ class BlockReceiver : public TransferBase {
         size_ = size;
       }
     }
-    if (!OpenFile(name)) return;
+    if (!OpenFile(name, NamedBy::kSender)) return;
     expected_ = 1;
     want_header_ = false;
     out_ += kAck;

@@ -47,7 +47,8 @@ int PlaceNoReplace(int dir, const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::optional<std::string> SafeDownloadName(std::string_view name, std::string& why) {
+std::optional<std::string> SafeDownloadName(std::string_view name, NamedBy namedBy,
+                                            std::string& why) {
   std::size_t slash = name.find_last_of("/\\");
   std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
   std::string shown(name);
@@ -72,7 +73,7 @@ std::optional<std::string> SafeDownloadName(std::string_view name, std::string& 
   }
   // A sender's folders are dropped, but one that climbs with ".." is out to
   // place the file elsewhere: such a sender gets nothing written at all.
-  for (std::string_view rest = name; !rest.empty();) {
+  for (std::string_view rest = name; namedBy == NamedBy::kSender && !rest.empty();) {
     std::size_t end = rest.find_first_of("/\\");
     if (rest.substr(0, end) == "..") {
       why = "the file name \"" + shown + "\" climbs out of the downloads directory";

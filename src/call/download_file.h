@@ -10,11 +10,15 @@ namespace lw::call {
 // The most a download may hold: a larger file is refused.
 constexpr long long kMostDownloadBytes = 1LL << 30;
 
+// Who named a download: the caller's own script, or the board's sender.
+enum class NamedBy { kScript, kSender };
+
 // The name a downloaded file may take: the last element of `name` (a sender
 // may give a path, with either slash), or nothing with the reason in `why`
 // when that is empty, "." or "..", starts with a dot, or holds a control
-// character.
-std::optional<std::string> SafeDownloadName(std::string_view name, std::string& why);
+// character; a sender's path that climbs with ".." is refused as well.
+std::optional<std::string> SafeDownloadName(std::string_view name, NamedBy namedBy,
+                                            std::string& why);
 
 // A downloaded file that appears at its name only when whole. It is written
 // under a hidden temporary name in the downloads directory and then linked to

@@ -9,11 +9,22 @@
 namespace lw {
 
 // The keys typed ahead and not yet read, oldest first, as the PC's keyboard
-// buffer held them.
+// buffer held them. That buffer took 15 keys and dropped the rest; this one
+// keeps kCapacity, a few pages of typing or a generous paste, and drops what
+// comes beyond them, so that a flood of input (a file sent to the terminal by
+// mistake) neither fills the memory nor keeps the program busy for long
+// after it.
 class KeyQueue {
  public:
-  void Push(Key key, std::size_t times = 1) { keys_.insert(keys_.end(), times, key); }
-  void Push(const std::deque<Key>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  static constexpr std::size_t kCapacity = 4096;
+
+  void Push(Key key, std::size_t times = 1) {
+    keys_.insert(keys_.end(), std::min(times, kCapacity - keys_.size()), key);
+  }
+  void Push(const std::deque<Key>& keys) {
+    auto room = static_cast<std::ptrdiff_t>(std::min(keys.size(), kCapacity - keys_.size()));
+    keys_.insert(keys_.end(), keys.begin(), keys.begin() + room);
+  }
   // The oldest key, taken out; the queue must not be empty.
   Key Take() {
     Key key = keys_.front();
@@ -23,6 +34,11 @@ class KeyQueue {
   bool empty() const { return keys_.empty(); }
   bool Contains(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
   void Clear() { keys_.clear(); }
+  std::size_t size() const { return keys_.size(); }
+  // Drops the keys queued after the first `count`.
+  void KeepFirst(std::size_t count) {
+    if (count < keys_.size()) keys_.resize(count);
+  }
 
  private:
   std::deque<Key> keys_;

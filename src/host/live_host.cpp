@@ -41,8 +41,16 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
   for (;;) {
     // Even with a key at hand, one look at the input and the signals.
     bool ready = forKey && !keys_.empty();
+    waitingForKey_ = forKey && !ready;
     PollOnce(ready ? Clock::time_point{} : deadline);
-    while (!Fits()) PollOnce(Clock::time_point::max());
+    waitingForKey_ = false;
+    // Keys typed while the notice hides the screen were typed at the
+    // notice: they must not answer a question that nobody could see.
+    while (!Fits()) {
+      std::size_t typedBefore = keys_.size();
+      PollOnce(Clock::time_point::max());
+      if (!Fits()) keys_.KeepFirst(typedBefore);
+    }
     if ((forKey && !keys_.empty()) || Clock::now() >= deadline) return;
   }
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/enlarge_notice.h"
 #include "platform/cp437.h"
 #include "terminal/glyphs.h"
 
@@ -166,10 +167,11 @@ bool CursesScreen::Resize(int rows, int cols) {
   erase();
   Invalidate();
   if (!fits_) {
-    std::string notice = "Please enlarge the terminal to 80 x 25 (now " + std::to_string(cols) +
-                         " x " + std::to_string(rows) + ").";
     attrset(A_NORMAL);
-    mvaddnstr(0, 0, notice.c_str(), std::max(cols, 1));
+    int row = 0;
+    for (const std::string& line : EnlargeNotice("terminal", cols, rows)) {
+      mvaddnstr(row++, 0, line.c_str(), std::max(cols, 1));
+    }
     curs_set(0);
     frame_.CursorHidden();
     refresh();

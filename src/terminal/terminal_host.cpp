@@ -181,10 +181,16 @@ void TerminalHost::PollOnce(Clock::time_point wake) {
 }
 
 void TerminalHost::ReadInput() {
-  char bytes[256];
+  // As much as the terminal's own input buffer holds: a flood of input goes
+  // by in few reads.
+  char bytes[4096];
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n > 0) {
-    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), decoded_);
+    // The terminal's one write for an Alt key comes as one read, and only
+    // while the program waits can a read be told to hold just that write.
+    auto arrival = WaitingForKey() && decoded_.empty() ? KeyDecoder::Arrival::kAloneWhileWaiting
+                                                       : KeyDecoder::Arrival::kAmongOthers;
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), decoded_, arrival);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal has gone away: as good as a hang-up.
     EndBy(SIGHUP);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/enlarge_notice.h"
 #include "win32/console_cells.h"
 #include "win32/console_keys.h"
 
@@ -208,13 +209,15 @@ void Win32ConsoleHost::TakeSize() {
 }
 
 void Win32ConsoleHost::ShowNotice() {
-  std::wstring notice = L"Please enlarge the console window to 80 x 25 (now " +
-                        std::to_wstring(cols_) + L" x " + std::to_wstring(rows_) + L").";
-  DWORD written = 0;
-  WriteConsoleOutputCharacterW(
-      saved_.screen(), notice.c_str(),
-      static_cast<DWORD>(std::min<size_t>(notice.size(), std::max<SHORT>(cols_, 1))),
-      COORD{left_, top_}, &written);
+  SHORT row = top_;
+  for (const std::string& line : EnlargeNotice("console window", cols_, rows_)) {
+    std::wstring notice(line.begin(), line.end());
+    DWORD written = 0;
+    WriteConsoleOutputCharacterW(
+        saved_.screen(), notice.c_str(),
+        static_cast<DWORD>(std::min<size_t>(notice.size(), std::max<SHORT>(cols_, 1))),
+        COORD{left_, row++}, &written);
+  }
   CONSOLE_CURSOR_INFO info{kCursorSize, FALSE};
   SetConsoleCursorInfo(saved_.screen(), &info);
   frame_.CursorHidden();

@@ -236,6 +236,11 @@ void TmuxRun::Press(std::string_view key) {
   Tmux({"send-keys", "-t", "lw", std::string(key)});
 }
 
+void TmuxRun::Paste(const std::filesystem::path& file) {
+  Tmux({"load-buffer", "-b", "paste", file.string()});
+  Tmux({"paste-buffer", "-d", "-r", "-b", "paste", "-t", "lw"});
+}
+
 std::vector<std::string> TmuxRun::Rows() {
   std::vector<std::string> rows = RowsWithColours();
   for (std::string& row : rows) row = AsShown(row);
@@ -333,6 +338,14 @@ std::chrono::milliseconds TmuxRun::CpuTime() {
   long system = 0;
   fields >> user >> system;
   return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+long TmuxRun::PeakRssKib() {
+  std::ifstream in("/proc/" + std::to_string(Pid()) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return -1;
 }
 
 int TmuxRun::Bells() const {

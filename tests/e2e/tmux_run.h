@@ -58,6 +58,9 @@ class TmuxRun {
   // Text typed as it stands, and keys by their tmux names (Enter, Escape, BSpace).
   void Type(std::string_view text);
   void Press(std::string_view key);
+  // The bytes of `file` written to the program as typed input, as they stand
+  // (line feeds too), at whatever pace the program reads them.
+  void Paste(const std::filesystem::path& file);
 
   // The pane as a person sees it, one string per row, trailing blanks kept:
   // cells drawn in the terminal's line-drawing set come out as the lines
@@ -105,6 +108,8 @@ class TmuxRun {
 
   // The processor time (user and system) the program has used so far.
   std::chrono::milliseconds CpuTime();
+  // The most memory the program has held at once (its peak resident set), in KiB.
+  long PeakRssKib();
 
  private:
   std::string Tmux(std::vector<std::string> args);

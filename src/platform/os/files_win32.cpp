@@ -291,6 +291,34 @@ void MoveInto(const std::wstring& from, const std::wstring& to) {
   });
 }
 
+// Whether `name` still leads to the file open as `handle`; if it does not,
+// the code of what happened: 76 when its directory is gone, 75 when the name
+// was taken away or by something else.
+int NameLost(HANDLE handle, const std::wstring& name) {
+  BY_HANDLE_FILE_INFORMATION written{};
+  if (!GetFileInformationByHandle(handle, &written)) return 0;
+  // Its attributes only: that shares with every other opening, ours too.
+  HANDLE named = CreateFileW(
+      name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION there{};
+    // Wine gives no volume serial number for some handles (0); the file
+    // index alone then tells.
+    bool same = GetFileInformationByHandle(named, &there) &&
+                (there.dwVolumeSerialNumber == written.dwVolumeSerialNumber ||
+                 there.dwVolumeSerialNumber == 0 || written.dwVolumeSerialNumber == 0) &&
+                there.nFileIndexHigh == written.nFileIndexHigh &&
+                there.nFileIndexLow == written.nFileIndexLow;
+    CloseHandle(named);
+    if (same) return 0;
+  }
+  std::wstring directory = DirectoryOf(name);
+  DWORD attributes = GetFileAttributesW(directory.empty() ? L"." : directory.c_str());
+  bool gone = attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return gone ? code::kPathNotFound : code::kAccessDenied;
+}
+
 class Win32OutFile : public OutFile {
  public:
   // A `whole` file stays under its temporary name until Close puts it at `finalName`.
@@ -324,15 +352,22 @@ class Win32OutFile : public OutFile {
     Fail(error);
   }
 
+  // Every line is flushed to the disk before the file counts as closed. A
+  // script at its name must still be there: one whose directory was removed
+  // or whose name was taken by something else meanwhile is lost, and the
+  // caller has to be told.
   void Close() override {
     if (file_.handle == INVALID_HANDLE_VALUE) return;
     HANDLE handle = file_.handle;
     file_.handle = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) {
-      DWORD error = GetLastError();
+    DWORD error = FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
+    int lost = error == ERROR_SUCCESS && !whole_ ? NameLost(handle, finalName_) : 0;
+    if (!CloseHandle(handle) && error == ERROR_SUCCESS) error = GetLastError();
+    if (error != ERROR_SUCCESS) {
       if (whole_) DeleteFileW(file_.name.c_str());
       Fail(error);
     }
+    if (lost != 0) throw RuntimeError(lost, 0);
     if (!whole_) return;
     // A report that could not be written in full does not replace the old one.
     if (failed_) {

@@ -1,0 +1,127 @@
+#include "host/live_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/video.h"
+
+namespace lw {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A host whose input is a script: each look at the input takes the next
+// step (keys typed, the display's room changing), then sleeps to its wake
+// as a real poll would, never longer than 5 ms.
+class ScriptedHost : public LiveHost {
+ public:
+  struct Step {
+    std::vector<Key> keys;
+    bool fits = true;
+  };
+  std::deque<Step> steps;
+  int polls = 0;
+  int shows = 0;
+
+  void Show() override { ++shows; }
+  DateTime Now() override { return {}; }
+  void Tone(int, int) override {}
+  FileSystem& Files() override { throw std::logic_error("no files here"); }
+
+  using LiveHost::WaitForRoom;
+  void StartSmall() { fits_ = false; }
+
+ protected:
+  void PollOnce(Clock::time_point wake) override {
+    ++polls;
+    if (!steps.empty()) {
+      Step step = steps.front();
+      steps.pop_front();
+      for (Key key : step.keys) keys().Push(key);
+      fits_ = step.fits;
+    } else if (!fits_) {
+      throw std::runtime_error("polled for ever on a display too small");
+    }
+    std::this_thread::sleep_until(std::min(wake, Clock::now() + 5ms));
+  }
+  bool Fits() const override { return fits_; }
+
+ private:
+  bool fits_ = true;
+};
+
+TEST(LiveHost, KeysComeOutInTheOrderTyped) {
+  ScriptedHost host;
+  host.steps = {{{'a', 'b'}}, {{kEnter}}};
+  EXPECT_EQ(host.ReadKey(), 'a');
+  EXPECT_EQ(host.ReadKey(), 'b');
+  EXPECT_EQ(host.ReadKey(), kEnter);
+  EXPECT_EQ(host.shows, 3);
+}
+
+TEST(LiveHost, AKeyTestLooksAtTheInputOnceEvenWithAKeyAtHand) {
+  ScriptedHost host;
+  host.steps = {{{'x'}}, {{'y'}}};
+  EXPECT_TRUE(host.KeyWaiting(0ms));
+  EXPECT_EQ(host.polls, 1);
+  // The second look finds y behind x, the key still waiting.
+  EXPECT_TRUE(host.KeyWaiting(1s));
+  EXPECT_EQ(host.polls, 2);
+  EXPECT_EQ(host.ReadKey(), 'x');
+  EXPECT_EQ(host.ReadKey(), 'y');
+}
+
+TEST(LiveHost, AKeyTestWithoutKeysLastsItsTimeout) {
+  ScriptedHost host;
+  auto start = LiveHost::Clock::now();
+  EXPECT_FALSE(host.KeyWaiting(30ms));
+  EXPECT_GE(LiveHost::Clock::now() - start, 30ms);
+}
+
+TEST(LiveHost, AWaitLastsItsTimeWhateverIsTyped) {
+  ScriptedHost host;
+  host.steps = {{{'a'}}, {{'b'}}};
+  auto start = LiveHost::Clock::now();
+  host.Wait(20ms);
+  EXPECT_GE(LiveHost::Clock::now() - start, 20ms);
+  EXPECT_EQ(host.ReadKey(), 'a');  // kept for the program
+}
+
+TEST(LiveHost, NothingReturnsWhileTheDisplayIsTooSmall) {
+  ScriptedHost host;
+  host.steps = {{{}, false}, {{}, false}, {{'a'}, true}};
+  EXPECT_TRUE(host.KeyWaiting(0ms));
+  EXPECT_EQ(host.polls, 3);
+}
+
+TEST(LiveHost, KeysTypedAtTheNoticeMidRunAnswerNothing) {
+  ScriptedHost host;
+  host.steps = {{{}, false}, {{'B', 'L'}, false}, {{kEnter}, false}, {{}, true}, {{'J'}}};
+  EXPECT_EQ(host.ReadKey(), 'J');
+}
+
+TEST(LiveHost, WaitingForRoomDropsTheKeysTypedAtTheNotice) {
+  ScriptedHost host;
+  host.StartSmall();
+  host.steps = {{{'a'}, false}, {{'b'}, true}};
+  EXPECT_TRUE(host.WaitForRoom());
+  EXPECT_FALSE(host.KeyWaiting(0ms));
+}
+
+TEST(LiveHost, EscapeAtTheNoticeGivesUpWaitingForRoom) {
+  ScriptedHost host;
+  host.StartSmall();
+  host.steps = {{{'a'}, false}, {{kEscape}, false}};
+  EXPECT_FALSE(host.WaitForRoom());
+  EXPECT_EQ(host.polls, 2);
+}
+
+}  // namespace
+}  // namespace lw
