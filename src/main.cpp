@@ -11,6 +11,10 @@
 #include "cli/options.h"
 #include "driver/main_cycle.h"
 #include "dryrun/dry_run.h"
+#ifdef LOGWRIGHT_LIVE_CALL
+#include "call/live_call.h"
+#include "call/practice_board.h"
+#endif
 #include "platform/os/process.h"
 #include "platform/os/standard_streams.h"
 #ifdef _WIN32
@@ -67,6 +71,29 @@ int Printed(int status) {
   return status;
 }
 
+// The live call and the practice board, where this build has them.
+int Live(const lw::cli::Invocation& invocation) {
+#ifdef LOGWRIGHT_LIVE_CALL
+  if (invocation.mode == lw::cli::Mode::kCall) {
+    lw::call::CallOptions call;
+    call.address = invocation.live.address;
+    call.file = invocation.live.file;
+    call.downloads = invocation.live.downloads;
+    call.showPassword = invocation.dryRun.showPassword;
+    return lw::call::RunCall(call, lw::PrintedOutput(), lw::PrintedErrors());
+  }
+  lw::call::ServeOptions serve;
+  serve.address = invocation.live.address;
+  serve.boards = invocation.dryRun.boards;
+  return lw::call::ServeBoard(serve, lw::PrintedOutput(), lw::PrintedErrors());
+#else
+  lw::PrintedErrors() << "logwright: "
+                      << (invocation.mode == lw::cli::Mode::kCall ? "--call" : "--serve-board")
+                      << " is not in this build yet\n";
+  return lw::cli::kUsageStatus;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +112,9 @@ int main(int argc, char** argv) {
     lw::PrintedOutput() << lw::cli::HelpText();
   } else if (invocation.mode == lw::cli::Mode::kVersion) {
     lw::PrintedOutput() << lw::cli::VersionText();
+  } else if (invocation.mode == lw::cli::Mode::kCall ||
+             invocation.mode == lw::cli::Mode::kServeBoard) {
+    status = Live(invocation);
   } else {
     status = lw::dryrun::RunDryRun(invocation.dryRun, lw::PrintedOutput(), lw::PrintedErrors());
   }

@@ -25,6 +25,8 @@ constexpr ModeEntry kModes[] = {
     {Mode::kVersion, "version", 0, ""},
     {Mode::kDryRun, "dry-run", 1,
      "--dry-run needs a script file (FILE.SCR, or - for standard input)"},
+    {Mode::kCall, "call", 1, "--call needs an address and a script file: HOST[:PORT] FILE.SCR"},
+    {Mode::kServeBoard, "serve-board", 0, ""},
 };
 
 const ModeEntry& EntryOf(Mode mode) {
@@ -49,12 +51,19 @@ constexpr OptionEntry kOptions[] = {
     {"help", 'h', "", Mode::kHelp, 0, nullptr},
     {"version", 'V', "", Mode::kVersion, 0, nullptr},
     {"dry-run", 0, "", Mode::kDryRun, 0, nullptr},
-    {"board", 0, "TRAIT=VALUE,...", std::nullopt, Bit(Mode::kDryRun),
+    {"board", 0, "TRAIT=VALUE,...", std::nullopt, Bit(Mode::kDryRun) | Bit(Mode::kServeBoard),
      [](Invocation& in, std::string_view value) { in.dryRun.boards.emplace_back(value); }},
     {"all-boards", 0, "", std::nullopt, Bit(Mode::kDryRun),
      [](Invocation& in, std::string_view) { in.dryRun.allBoards = true; }},
-    {"show-password", 0, "", std::nullopt, Bit(Mode::kDryRun),
+    {"show-password", 0, "", std::nullopt, Bit(Mode::kDryRun) | Bit(Mode::kCall),
      [](Invocation& in, std::string_view) { in.dryRun.showPassword = true; }},
+    // The two live modes take their address as the option's value.
+    {"call", 0, "HOST[:PORT]", Mode::kCall, Bit(Mode::kCall),
+     [](Invocation& in, std::string_view value) { in.live.address = std::string(value); }},
+    {"serve-board", 0, "[HOST:]PORT", Mode::kServeBoard, Bit(Mode::kServeBoard),
+     [](Invocation& in, std::string_view value) { in.live.address = std::string(value); }},
+    {"downloads", 0, "DIR", std::nullopt, Bit(Mode::kCall),
+     [](Invocation& in, std::string_view value) { in.live.downloads = std::string(value); }},
 };
 
 std::string Quoted(std::string_view text) {
@@ -163,10 +172,8 @@ enum class Next { kReadOn, kAnswerNow, kFault };
 Next TakeModes(const std::vector<Given>& here, Invocation& invocation, std::vector<Given>& given,
                std::string& fault) {
   for (const Given& one : here) {
-    if (!one.option->selects) {
-      given.push_back(one);
-      continue;
-    }
+    if (!one.option->selects || one.option->apply != nullptr) given.push_back(one);
+    if (!one.option->selects) continue;
     const Mode mode = *one.option->selects;
     // Help and the version answer at once, whatever else the line holds.
     if (mode == Mode::kHelp || mode == Mode::kVersion) {
@@ -205,6 +212,7 @@ bool Complete(Invocation& invocation, const std::vector<Given>& given,
     return false;
   }
   if (invocation.mode == Mode::kDryRun) invocation.dryRun.file = std::string(operands[0]);
+  if (invocation.mode == Mode::kCall) invocation.live.file = std::string(operands[0]);
   return true;
 }
 
@@ -259,6 +267,9 @@ std::string HelpText() {
   return "Usage: logwright\n"
          "       logwright --dry-run FILE.SCR [--board TRAIT=VALUE,...] [--all-boards]\n"
          "                 [--show-password]\n"
+         "       logwright --call HOST[:PORT] FILE.SCR [--downloads DIR]\n"
+         "                 [--show-password]\n"
+         "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n"
          "       logwright --help | --version\n"
          "\n"
          "With no arguments, asks the questions of a log-on script on the full screen\n"
@@ -271,6 +282,12 @@ std::string HelpText() {
          Filled(traits, kDescribed, kWidth) +
          "  --all-boards          play the script on every set-up and print a table\n"
          "  --show-password       show the password in the transcript\n"
+         "  --call HOST[:PORT]    play the script on a real board over telnet (port 23\n"
+         "                        unless given) and print the call as the dry run does\n"
+         "  --downloads DIR       where the call's downloads go (the current directory)\n"
+         "  --serve-board [HOST:]PORT\n"
+         "                        serve the modelled board over telnet, on 127.0.0.1\n"
+         "                        unless a host is given, until interrupted\n"
          "  -h, --help            show this help\n"
          "  -V, --version         show the version\n";
 }

@@ -18,12 +18,23 @@ enum class Mode {
   kHelp,
   kVersion,
   kDryRun,
+  kCall,        // a script played on a real board over telnet
+  kServeBoard,  // the modelled board served over telnet
+};
+
+// The live call's and the practice board's settings, as the command line
+// gives them; the call layer reads them (there is none on Windows).
+struct LiveOptions {
+  std::string address;  // --call's HOST[:PORT], --serve-board's [HOST:]PORT
+  std::string file;     // --call's script
+  std::string downloads = ".";
 };
 
 struct Invocation {
   Mode mode = Mode::kQuestionnaire;
   // The dry run's script (an operand, "-" for standard input) and set-up.
   dryrun::DryRunOptions dryRun;
+  LiveOptions live;
 };
 
 struct ParsedCommandLine {

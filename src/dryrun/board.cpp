@@ -166,7 +166,7 @@ void Board::Echo(Ask kind, const std::string& typed) {
 // Bytes go out one after the other: a piece arrives when its last byte has.
 void Board::Transmit(Arrival arrival, long bytes) {
   if (!carrier_) return;
-  outputFree_ = std::max(now_, outputFree_) + CharTime(bytes);
+  outputFree_ = std::max(now_, outputFree_) + Pace(bytes);
   arrival.at = outputFree_;
   pending_.push_back(std::move(arrival));
 }
@@ -202,7 +202,7 @@ void Board::HangUp() {
 
 void Board::Send(std::string_view bytes) {
   for (char c : bytes) {
-    Micros at = now_ + CharTime(1);
+    Micros at = now_ + Pace(1);
     AdvanceTo(at);
     if (!carrier_) continue;
     if (ask_ != Ask::kNone) keyboardDeadline_ = std::max(keyboardDeadline_, at + kKeyboardTimeout);
@@ -276,6 +276,29 @@ Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_vie
                     std::chrono::duration_cast<std::chrono::seconds>(kReceiverWaits).count()) +
                 " s"};
   }
+}
+
+// What the board has already begun to show goes out now too.
+void Board::Unpaced() {
+  paced_ = false;
+  for (Arrival& arrival : pending_) arrival.at = std::min(arrival.at, now_);
+  outputFree_ = std::min(outputFree_, now_);
+}
+
+std::optional<Board::SendRequest> Board::FileOffered() const {
+  if (!sending_.active || !carrier_) return std::nullopt;
+  return SendRequest{sending_.file, sending_.letter};
+}
+
+void Board::Delivered(bool whole) {
+  if (!sending_.active) return;
+  sending_.active = false;
+  if (whole) facts_.sent.push_back(sending_.file);
+  EndTransfer(whole ? FileEnd::kWhole : FileEnd::kNothing);
+}
+
+bool Board::AskingSecret() const {
+  return ask_ == Ask::kPassword;
 }
 
 std::string Board::Asking() const {

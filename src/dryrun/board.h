@@ -81,6 +81,22 @@ class Board : public Line {
                        std::vector<Arrival>& taken) override;
   std::string Asking() const override;
 
+  // The board served over a real connection: on the real clock, as fast as
+  // the connection goes, with its files sent by a real sender.
+  void Unpaced();
+  // A file the board has begun to send and waits for a receiver for.
+  struct SendRequest {
+    std::string file;
+    char letter = 'X';
+  };
+  std::optional<SendRequest> FileOffered() const;
+  // The real sender has ended: the board goes on as after its own transfer.
+  void Delivered(bool whole);
+  // The password prompt, whose answer echoes as dots.
+  bool AskingSecret() const;
+  // When the board next moves by itself (a time-out, a hang-up).
+  Micros NextDue() const { return NextEvent(); }
+
  private:
   enum class Ask {
     kNone,
@@ -190,7 +206,10 @@ class Board : public Line {
   int MinutesUsed() const;
   int MinutesLeft() const;
 
+  Micros Pace(long bytes) const { return paced_ ? CharTime(bytes) : Micros(0); }
+
   Traits traits_;
+  bool paced_ = true;
   Micros now_{0};
   bool carrier_ = false;
   bool dialled_ = false;

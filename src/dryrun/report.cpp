@@ -195,9 +195,12 @@ std::string VerdictLine(const Verdict& verdict, bool showPassword) {
 }
 
 void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
-  out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
-  out << "board: " << Describe(report.traits) << '\n';
-  out << kReading;
+  if (report.heading.empty()) {
+    out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
+    out << "board: " << Describe(report.traits) << '\n';
+    out << kReading;
+  }
+  for (const std::string& line : report.heading) out << line << '\n';
   const std::vector<Event>& events = report.events;
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& event = events[i];

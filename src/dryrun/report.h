@@ -82,6 +82,9 @@ struct Verdict {
 
 struct Report {
   std::string file;
+  // Where the call was played, when not on the modelled board: the lines
+  // that open the report in place of the board's.
+  std::vector<std::string> heading;
   Traits traits;
   std::vector<Event> events;
   Verdict verdict;

@@ -48,6 +48,26 @@ TEST(CommandLine, TheDryRunsFileStandsAnywhere) {
   EXPECT_TRUE(shown.invocation->dryRun.showPassword);
 }
 
+TEST(CommandLine, TheLiveModesTakeTheirAddressAsTheOptionsValue) {
+  ParsedCommandLine call =
+      Parse({"F.SCR", "--call", "bbs.example.org:2323", "--downloads=IN", "--show-password"});
+  ASSERT_TRUE(call.invocation) << call.fault;
+  EXPECT_EQ(call.invocation->mode, Mode::kCall);
+  EXPECT_EQ(call.invocation->live.address, "bbs.example.org:2323");
+  EXPECT_EQ(call.invocation->live.file, "F.SCR");
+  EXPECT_EQ(call.invocation->live.downloads, "IN");
+  EXPECT_TRUE(call.invocation->dryRun.showPassword);
+  ParsedCommandLine plain = Parse({"--call", "bbs", "F.SCR"});
+  ASSERT_TRUE(plain.invocation) << plain.fault;
+  EXPECT_EQ(plain.invocation->live.downloads, ".");
+
+  ParsedCommandLine serve = Parse({"--serve-board", "[::1]:2323", "--board", "languages=3"});
+  ASSERT_TRUE(serve.invocation) << serve.fault;
+  EXPECT_EQ(serve.invocation->mode, Mode::kServeBoard);
+  EXPECT_EQ(serve.invocation->live.address, "[::1]:2323");
+  EXPECT_EQ(serve.invocation->dryRun.boards, std::vector<std::string>{"languages=3"});
+}
+
 TEST(CommandLine, ModesWithoutOperands) {
   struct Case {
     std::vector<std::string_view> args;
@@ -83,7 +103,15 @@ TEST(CommandLine, EachFaultInOneLine) {
       {{"--dry-run"}, "--dry-run needs a script file (FILE.SCR, or - for standard input)"},
       {{"--dry-run", "A.SCR", "B.SCR"}, "unexpected argument 'B.SCR'"},
       {{"--all-boards"}, "--all-boards goes with --dry-run"},
-      {{"--show-password", "F.SCR"}, "--show-password goes with --dry-run"},
+      {{"--show-password", "F.SCR"}, "--show-password goes with --dry-run or --call"},
+      {{"--downloads", "D", "--dry-run", "F.SCR"}, "--downloads goes with --call"},
+      {{"--call", "bbs", "--board", "languages=2", "F.SCR"},
+       "--board goes with --dry-run or --serve-board"},
+      {{"--call", "bbs"}, "--call needs an address and a script file: HOST[:PORT] FILE.SCR"},
+      {{"--call"}, "option '--call' needs a value, HOST[:PORT]"},
+      {{"--serve-board", "2323", "F.SCR"}, "unexpected argument 'F.SCR'"},
+      {{"--call", "bbs", "F.SCR", "--serve-board", "23"},
+       "--call and --serve-board cannot go together"},
       {{"--dry-run", "F.SCR", "--board"}, "option '--board' needs a value, TRAIT=VALUE,..."},
       {{"--dry-run=F.SCR"}, "option '--dry-run' takes no value"},
       {{"--dry-run", "--all-boards=yes", "F.SCR"}, "option '--all-boards' takes no value"},

@@ -39,7 +39,7 @@ TEST(OptionsE2e, EachOptionAnswersOnItsStreamWithItsStatus) {
       {{"--show-password"},
        2,
        "",
-       "logwright: --show-password goes with --dry-run\n" + kTry,
+       "logwright: --show-password goes with --dry-run or --call\n" + kTry,
        false},
       {{"--dry-run"},
        2,

@@ -307,6 +307,22 @@ TEST(WineE2e, TheDryRunPrintsTheUnixBuildsTranscript) {
   }
 }
 
+TEST(WineE2e, TheLiveModesSayTheyAreNotInTheWindowsBuildYet) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--call", "127.0.0.1:2323", "MYBOARD.SCR"}, "--call"},
+      {{"--serve-board", "2323"}, "--serve-board"},
+  };
+  for (const auto& [arguments, mode] : cases) {
+    std::vector<std::string> command = {LOGWRIGHT_UNDER_WINE};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    CommandResult result = RunCommand(command);
+    std::erase(result.errors, '\r');
+    EXPECT_EQ(result.status, 2) << mode;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "logwright: " + mode + " is not in this build yet\n") << mode;
+  }
+}
+
 TEST(WineE2e, TheSummaryStaysInTheConsoleAboveThePrompt) {
   test::TempDir work;
   TmuxRun run(work.path(), UnderWine());

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "call/address.h"
+#include "call/connection.h"
+#include "call/signals.h"
+#include "dryrun/line.h"
+
+// The caller's side of a real call: a telnet connection on the real clock,
+// behind the same interface as the modelled board, so the dry run's
+// interpreter plays the script on it unchanged.
+namespace lw::call {
+
+using dryrun::Micros;
+
+// The call could not be made at all.
+class NoConnection : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class LiveLine : public dryrun::Line {
+ public:
+  static constexpr auto kConnectTimeout = std::chrono::seconds(30);
+  // What came is handed on once the board has been quiet this long, so that
+  // one prompt is one piece of the transcript.
+  static constexpr auto kQuiet = std::chrono::milliseconds(20);
+
+  // `progress` is where a download's progress line goes (null: nowhere).
+  LiveLine(Address address, std::filesystem::path downloads, const SignalWatch& signals,
+           std::FILE* progress);
+
+  // Connects, for a script that does not dial; throws NoConnection.
+  void Connect();
+  // Closes the line at the end of the run, as no hang-up of the script's.
+  void Close();
+
+  // What became of the call, for the verdict.
+  struct Facts {
+    bool connected = false;
+    bool boardHungUp = false;
+    bool callerHungUp = false;
+    std::string endedBy;  // "SIGINT" when a signal ended the call
+  };
+  const Facts& facts() const { return facts_; }
+
+  // Line
+  Micros Now() const override;
+  bool Carrier() const override;
+  void Dial(std::string_view entry) override;
+  void HangUp() override;
+  void Send(std::string_view bytes) override;
+  std::optional<dryrun::Arrival> Receive(Micros deadline) override;
+  dryrun::Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+                               std::vector<dryrun::Arrival>& taken) override;
+  std::string Asking() const override;
+
+ private:
+  Clock::time_point At(Micros when) const;
+  bool Interrupted();
+  void EndCall(std::string why);
+  void Note(std::string text);
+  void NoteBoardClosed();
+  dryrun::Arrival TextArrival(std::string text);
+
+  Address address_;
+  std::filesystem::path downloads_;
+  const SignalWatch& signals_;
+  std::FILE* progress_;
+  Clock::time_point start_;
+  std::unique_ptr<Connection> connection_;
+  std::string buffer_;  // what came and was not handed on yet
+  std::deque<dryrun::Arrival> notes_;
+  std::string lastLine_;  // the last line the board showed, for Asking
+  Facts facts_;
+};
+
+}  // namespace lw::call

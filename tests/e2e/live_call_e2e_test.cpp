@@ -1,0 +1,375 @@
+// The live call and the practice board with the real binary over loopback:
+// the script the questionnaire writes, called on `--serve-board`, and boards
+// of the tests' own that hang up or send a hostile file name.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "call/connection.h"
+#include "call/transfer.h"
+#include "e2e/run_steps.h"
+#include "e2e/served_board.h"
+#include "support/loopback.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace lw::e2e {
+namespace {
+
+// The verdict line without the call's length, which the clock decides.
+std::string VerdictOf(const std::string& output) {
+  const size_t at = output.rfind("\nverdict: ");
+  if (at == std::string::npos) return "(no verdict)";
+  std::string verdict = output.substr(at + 1);
+  verdict = verdict.substr(0, verdict.find('\n'));
+  return std::regex_replace(verdict, std::regex("after [0-9]+:[0-9]+"), "after MM:SS");
+}
+
+// The worked example's script, as the questionnaire writes it (its own
+// end-to-end runs hold it to these lines), with a few of them changed.
+class LiveCallE2e : public ::testing::Test {
+ protected:
+  std::string Script(const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+    std::string bytes;
+    for (std::string line : test::WorkedExampleLines()) {
+      for (const auto& [from, to] : changes) {
+        if (line == from) line = to;
+      }
+      bytes += line + "\r\n";
+    }
+    std::ofstream(work_.File(name), std::ios::binary) << bytes;
+    return work_.File(name);
+  }
+  std::string Ymodem() {
+    return Script("YMODEM.SCR", {{"send \"d GAME.ZIP X |\"", "send \"d GAME.ZIP Y |\""},
+                                 {"Download XM \"GAME.ZIP\"", "Download YM \"GAME.ZIP\""}});
+  }
+  std::string Ascii() {
+    return Script("ASCII.SCR", {{"send \"d GAME.ZIP X |\"", "send \"d GAME.ZIP A |\""},
+                                {"Download XM \"GAME.ZIP\"", "Download AS \"GAME.ZIP\""}});
+  }
+  // For the runs that wait a time-out out.
+  std::string Quick() { return Script("QUICK.SCR", {{"timeout 180 failed", "timeout 10 failed"}}); }
+
+  test::TempDir work_;
+};
+
+TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) {
+  {
+    TmuxRun run(work_.path());
+    ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+    run.Type(test::kWorkedExampleKeys);
+    ASSERT_EQ(run.WaitForExit(90s), 0) << run.Screen();
+  }
+  const std::string script = work_.File(std::string(test::kWorkedExampleFile));
+  ASSERT_TRUE(WellFormedScript(work_.Read(std::string(test::kWorkedExampleFile))));
+  ServedBoard board;
+  ASSERT_EQ(board.Said(), "serving a modelled board on " + board.Address() + "\n");
+  test::TempDir downloads;
+  const auto began = std::chrono::steady_clock::now();
+  CommandResult call = RunCommand(
+      {LOGWRIGHT_BINARY, "--call", board.Address(), script, "--downloads", downloads.path()});
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(call.status, 0) << call.output << call.errors;
+  CommandResult dry = RunCommand({LOGWRIGHT_BINARY, "--dry-run", script});
+  EXPECT_EQ(call.errors, dry.errors) << "the script's warnings, as the dry run has them";
+  EXPECT_EQ(VerdictOf(call.output), VerdictOf(dry.output)) << call.output;
+  EXPECT_EQ(call.output.rfind("Call of " + script + " to telnet " + board.Address() + "\n", 0), 0u)
+      << call.output;
+  EXPECT_NE(call.output.find("board    (entry 12 stands for telnet " + board.Address()),
+            std::string::npos)
+      << call.output;
+  EXPECT_NE(call.output.find("line 16  sends \"****** |\"\n"), std::string::npos) << call.output;
+  EXPECT_EQ(call.output.find("SECRET"), std::string::npos) << call.output;
+  EXPECT_EQ(downloads.Read("GAME.ZIP"), call::BoardFile("GAME.ZIP", call::Protocol::kXmodem));
+  EXPECT_LT(took, 5s) << "no pacing, no waits on a board that answers at once";
+  EXPECT_EQ(board.Stop(), 0) << "SIGTERM ends the board normally";
+
+  // The password on request, and a second download beside the first.
+  ServedBoard again;
+  CommandResult shown = RunCommand({LOGWRIGHT_BINARY, "--call", again.Address(), script,
+                                    "--downloads", downloads.path(), "--show-password"});
+  EXPECT_EQ(shown.status, 0) << shown.output;
+  EXPECT_NE(shown.output.find("line 16  sends \"SECRET |\"\n"), std::string::npos);
+  EXPECT_NE(shown.output.find("saved as " + downloads.File("GAME-1.ZIP") +
+                              ": GAME.ZIP was there already"),
+            std::string::npos)
+      << shown.output;
+  EXPECT_EQ(downloads.Read("GAME-1.ZIP"), downloads.Read("GAME.ZIP"));
+}
+
+TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
+  const struct {
+    std::string script;
+    call::Protocol protocol;
+    const char* received;
+  } cases[] = {
+      {Ymodem(), call::Protocol::kYmodem, "GAME.ZIP received with Ymodem"},
+      {Ascii(), call::Protocol::kAscii, "GAME.ZIP received with ASCII"},
+  };
+  for (const auto& c : cases) {
+    ServedBoard board;
+    test::TempDir downloads;
+    CommandResult call = RunCommand(
+        {LOGWRIGHT_BINARY, "--call", board.Address(), c.script, "--downloads", downloads.path()});
+    EXPECT_EQ(call.status, 0) << c.script << "\n" << call.output << call.errors;
+    EXPECT_NE(VerdictOf(call.output).find(c.received), std::string::npos) << call.output;
+    EXPECT_EQ(downloads.Read("GAME.ZIP"), call::BoardFile("GAME.ZIP", c.protocol)) << c.script;
+  }
+}
+
+TEST_F(LiveCallE2e, ADownloadPromptBeforeTheTransferFailsAtTheSameLineAsTheDryRun) {
+  ServedBoard board({"--board", "download-prompt=before"});
+  test::TempDir downloads;
+  // The receiver waits for a sender that never starts until it gives up,
+  // then the wait after it runs out.
+  CommandResult call = RunCommand(
+      {LOGWRIGHT_BINARY, "--call", board.Address(), Quick(), "--downloads", downloads.path()});
+  CommandResult dry =
+      RunCommand({LOGWRIGHT_BINARY, "--dry-run", Quick(), "--board", "download-prompt=before"});
+  EXPECT_EQ(call.status, 1) << call.output;
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_NE(VerdictOf(dry.output).find("verdict: fails at line 28 "), std::string::npos);
+  EXPECT_NE(VerdictOf(call.output).find("verdict: fails at line 28 "), std::string::npos)
+      << call.output;
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+}
+
+// A board of the test's own on a free port: it takes one call and runs
+// `serve` on the board's side of the connection.
+class OwnBoard {
+ public:
+  explicit OwnBoard(std::function<void(call::Connection&)> serve) {
+    listener_ = test::ListenOnLoopback(port_);
+    thread_ = std::thread([this, serve] {
+      const int fd = accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      call::Connection connection(fd, call::TelnetCodec::Side::kBoard, -1);
+      serve(connection);
+    });
+  }
+  ~OwnBoard() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Shows a prompt and reads the caller's line up to its Enter.
+void Ask(call::Connection& connection, const std::string& prompt) {
+  connection.Send(prompt);
+  std::string line;
+  const auto until = call::Clock::now() + 5s;
+  while (line.find('\r') == std::string::npos && connection.Open()) {
+    if (connection.Wait(until) == call::Connection::Woke::kTime) return;
+    line += connection.TakeData();
+  }
+}
+
+TEST_F(LiveCallE2e, ABoardThatHangsUpAfterThePasswordFailsTheCallAtOnce) {
+  OwnBoard board([](call::Connection& connection) {
+    Ask(connection, "Do you want graphics (Enter)=no? ");
+    Ask(connection, "What is your first name? ");
+    Ask(connection, "Password (Dots will echo)? ");
+    connection.Close();
+  });
+  test::TempDir downloads;
+  const auto began = std::chrono::steady_clock::now();
+  CommandResult call = RunCommand({LOGWRIGHT_BINARY, "--call", board.Address(),
+                                   Script("MYBOARD.SCR"), "--downloads", downloads.path()});
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(call.status, 1) << call.output;
+  EXPECT_LT(took, 1s);
+  EXPECT_NE(call.output.find("board    (the board closed the connection)\n"), std::string::npos)
+      << call.output;
+  EXPECT_NE(VerdictOf(call.output)
+                .find("verdict: fails at line 17 after MM:SS: waited 0 s for "
+                      "\"tinue\" while the board had closed the connection"),
+            std::string::npos)
+      << call.output;
+}
+
+TEST_F(LiveCallE2e, NothingListeningIsNoConnection) {
+  const int port = FreePort();
+  CommandResult call = RunCommand(
+      {LOGWRIGHT_BINARY, "--call", "127.0.0.1:" + std::to_string(port), Script("MYBOARD.SCR")});
+  EXPECT_EQ(call.status, 3);
+  EXPECT_EQ(call.output, "");
+  const std::string why =
+      "logwright: no connection: the connection to 127.0.0.1:" + std::to_string(port) +
+      " was refused\n";
+  ASSERT_GE(call.errors.size(), why.size()) << call.errors;
+  EXPECT_EQ(call.errors.substr(call.errors.size() - why.size()), why) << "the last line";
+}
+
+// The board's side of a Ymodem transfer of one file under the name given.
+void SendByYmodem(call::Connection& connection, const std::string& name) {
+  std::unique_ptr<call::Transfer> sender =
+      call::MakeSender(call::Protocol::kYmodem, name, "the board's file\r\n");
+  const auto start = call::Clock::now();
+  const auto now = [&] {
+    return std::chrono::duration_cast<call::Micros>(call::Clock::now() - start);
+  };
+  sender->Start(now());
+  while (!sender->Finished() && connection.Open()) {
+    connection.Send(sender->TakeOutput());
+    if (connection.Wait(start + sender->Deadline()) == call::Connection::Woke::kData) {
+      sender->Feed(connection.TakeData(), now());
+    } else if (sender->Deadline() <= now()) {
+      sender->Tick(now());
+    }
+  }
+  connection.Send(sender->TakeOutput());
+}
+
+TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
+  const struct {
+    std::string header;
+    std::optional<std::string> saved;  // its name in the directory; none when refused
+  } cases[] = {
+      {"../../X", std::nullopt},  // it climbs out of the directory
+      {"../..", std::nullopt},
+      {"/tmp/.profile", std::nullopt},  // hidden
+      {"/tmp/OTHER.ZIP", "OTHER.ZIP"},  // the sender's folders are dropped
+  };
+  for (const auto& c : cases) {
+    OwnBoard board([&](call::Connection& connection) { SendByYmodem(connection, c.header); });
+    test::TempDir top;
+    const std::filesystem::path downloads = top.path() / "a" / "b";
+    std::filesystem::create_directories(downloads);
+    std::ofstream(top.File("X.SCR"), std::ios::binary)
+        << "timeout 20 failed\r\nDownload YM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n";
+    CommandResult call = RunCommand(
+        {LOGWRIGHT_BINARY, "--call", board.Address(), top.File("X.SCR"), "--downloads", downloads});
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top.path())) {
+      if (!entry.is_directory()) files.push_back(entry.path().lexically_relative(top.path()));
+    }
+    std::sort(files.begin(), files.end());
+    if (c.saved) {
+      EXPECT_EQ(call.status, 0) << call.output;
+      EXPECT_EQ(files, (std::vector<std::string>{"X.SCR", "a/b/" + *c.saved})) << c.header;
+      EXPECT_NE(call.output.find("saved as " + (downloads / *c.saved).string()), std::string::npos)
+          << call.output;
+    } else {
+      EXPECT_EQ(call.status, 1) << call.output;
+      EXPECT_EQ(files, std::vector<std::string>{"X.SCR"}) << c.header;
+      EXPECT_NE(call.output.find("line 2   not received: GAME.ZIP: "), std::string::npos)
+          << call.output;
+      EXPECT_NE(call.output.find("refused"), std::string::npos) << call.output;
+    }
+  }
+}
+
+TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    // A board that shows its first prompt and then nothing while the script waits.
+    OwnBoard board([](call::Connection& connection) {
+      Ask(connection, "Do you want graphics (Enter)=no? ");
+      connection.Wait(call::Clock::now() + 10s);
+    });
+    const auto began = std::chrono::steady_clock::now();
+    CommandResult call =
+        RunCommand({"timeout", "--preserve-status", "-s", signal, "1", LOGWRIGHT_BINARY, "--call",
+                    board.Address(), Script("MYBOARD.SCR")});
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(call.status, 1) << signal << "\n" << call.output << call.errors;
+    EXPECT_LT(took, 3s) << signal;
+    EXPECT_NE(call.output.find("board    (SIG" + std::string(signal) + ": the caller hangs up)\n"),
+              std::string::npos)
+        << call.output;
+    const std::string verdict = VerdictOf(call.output);
+    EXPECT_EQ(verdict.rfind("verdict: fails at line 13 after MM:SS: waited ", 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(" s for \"ame\" while the caller ended the call with SIG" +
+                           std::string(signal)),
+              std::string::npos)
+        << verdict;
+  }
+}
+
+TEST(PracticeBoardE2e, ServesABoardToEachOfSeveralCallersAtOnce) {
+  ServedBoard board;
+  std::vector<std::unique_ptr<call::Connection>> callers;
+  for (int i = 0; i < 3; ++i) {
+    call::Connection::Dialled dialled = call::Connection::Dial({"127.0.0.1", board.Port()}, 5s, -1);
+    ASSERT_TRUE(dialled.connection) << dialled.why;
+    callers.push_back(std::move(dialled.connection));
+  }
+  // Each answers its own board, the last caller first.
+  for (int i = 2; i >= 0; --i) {
+    std::string shown;
+    const auto until = call::Clock::now() + 5s;
+    while (shown.find("What is your first name? ") == std::string::npos &&
+           call::Clock::now() < until) {
+      if (shown.find("(Enter)=no? ") != std::string::npos) {
+        callers[i]->Send("n\r");
+        shown.clear();
+      }
+      callers[i]->Wait(until);
+      shown += callers[i]->TakeData();
+    }
+    EXPECT_NE(shown.find("What is your first name? "), std::string::npos) << i << ": " << shown;
+  }
+  EXPECT_EQ(board.Stop(), 0) << "ends on SIGTERM with calls still up";
+}
+
+// Debian's telnet client, which nobody here wrote, on the practice board:
+// it takes the board's options (the board echoes, in dots for the
+// password), and a person logs on by hand and leaves.
+TEST(PracticeBoardE2e, APersonLogsOnByHandWithTheTelnetClient) {
+  if (std::system("command -v telnet >/dev/null 2>&1") != 0) GTEST_SKIP() << "no telnet client";
+  ServedBoard board;
+  test::TempDir work;
+  std::ofstream(work.File("telnet.sh"))
+      << "#!/bin/sh\nexec telnet 127.0.0.1 " << board.Port() << "\n";
+  std::filesystem::permissions(work.File("telnet.sh"), std::filesystem::perms::owner_all);
+  Launch launch;
+  launch.program = work.File("telnet.sh");
+  TmuxRun run(work.path(), launch);
+  ASSERT_TRUE(run.WaitForText("Do you want graphics (Enter)=no?", 10s)) << run.Screen();
+  run.Type("y q ns");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("What is your first name?")) << run.Screen();
+  run.Type("John Smux");
+  run.Press("BSpace");
+  run.Press("BSpace");
+  run.Type("ith");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Password (Dots will echo)?")) << run.Screen();
+  run.Type("secret");
+  ASSERT_TRUE(run.WaitForText("? (......")) << run.Screen();
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Press (Enter) to continue?")) << run.Screen();
+  EXPECT_EQ(run.Screen().find("secret"), std::string::npos) << run.Screen();
+  EXPECT_NE(run.Screen().find("What is your first name? John Smith"), std::string::npos)
+      << "the board echoes each key, Backspace rubbing out\n"
+      << run.Screen();
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("(Enter)=yes?")) << run.Screen();
+  run.Type("n");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Main Board Command?")) << run.Screen();
+  run.Type("g");
+  run.Press("Enter");
+  ASSERT_TRUE(run.WaitForText("Thanks for calling, JOHN!")) << run.Screen();
+  EXPECT_EQ(run.WaitForExit(10s), 0) << "telnet ends when the board hangs up\n" << run.Screen();
+}
+
+}  // namespace
+}  // namespace lw::e2e
