@@ -26,6 +26,7 @@ using dryrun::Board;
 // When the board has nothing due, it still looks up this often.
 constexpr auto kLookEvery = std::chrono::seconds(1);
 constexpr char kBackspace = 8, kDelete = 127;
+constexpr auto kAsciiStartPause = std::chrono::milliseconds(500);
 
 // The caller's keys as the board's keyboard takes them: echoed as they come
 // (dots in the password), Backspace rubbing out, a line handed to the board
@@ -150,6 +151,15 @@ class Call {
     const Protocol protocol = ProtocolOfLetter(request.letter);
     std::unique_ptr<Transfer> sender =
         MakeSender(protocol, request.file, BoardFile(request.file, protocol));
+    // ASCII has no receiver to wait for: the caller is given a moment to
+    // start capturing after "Start your download", as a board gives it.
+    if (protocol == Protocol::kAscii) {
+      const Clock::time_point until = Clock::now() + kAsciiStartPause;
+      while (Clock::now() < until && connection_->Open()) {
+        if (connection_->Wait(until) == Connection::Woke::kWake) return false;
+        connection_->TakeData();
+      }
+    }
     sender->Start(Now());
     if (!early.empty()) sender->Feed(early, Now());
     for (;;) {
