@@ -1,6 +1,9 @@
 #include "call/address.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
+#include <string>
 
 namespace lw::call {
 
@@ -13,6 +16,13 @@ std::optional<int> Port(std::string_view text) {
     return std::nullopt;
   }
   return port;
+}
+
+// A bare IPv6 address, its zone ("%eth0") aside; "bad:port:" is none.
+bool Ipv6Literal(std::string_view text) {
+  const std::string address(text.substr(0, text.find('%')));
+  in6_addr parsed{};
+  return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
 }
 
 }  // namespace
@@ -38,8 +48,9 @@ std::optional<Address> ParseAddress(std::string_view text, int defaultPort) {
     return address;
   }
   const size_t colon = text.find(':');
-  // Two colons or more: an IPv6 address without a port.
+  // Two colons or more: an IPv6 address without a port, or nothing.
   if (colon != std::string_view::npos && text.find(':', colon + 1) != std::string_view::npos) {
+    if (!Ipv6Literal(text)) return std::nullopt;
     address.host = std::string(text);
     return address;
   }

@@ -11,7 +11,9 @@
 
 #include <future>
 #include <thread>
+#include <vector>
 
+#include "call/connection.h"
 #include "support/loopback.h"
 
 namespace lw::call {
@@ -154,6 +156,37 @@ TEST(LiveLine, SaysWhyNoCallCouldBeMade) {
     }
     EXPECT_FALSE(line.Carrier());
   }
+}
+
+// A board whose queue of calls is full drops every further SYN, as a host
+// that does not answer does: the dial gives up at its time-out and says so.
+TEST(LiveLine, ADialThatNobodyAnswersEndsAtItsTimeOut) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t size = sizeof at;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size);
+  const int port = ntohs(at.sin_port);
+  std::vector<int> waiting;
+  for (int i = 0; i < 4; ++i) {
+    waiting.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    connect(waiting.back(), reinterpret_cast<sockaddr*>(&at), sizeof at);
+    std::this_thread::sleep_for(20ms);
+  }
+
+  const auto start = Clock::now();
+  Connection::Dialled dialled = Connection::Dial({"127.0.0.1", port}, 1000ms, -1);
+  const auto took = Clock::now() - start;
+  EXPECT_EQ(dialled.connection, nullptr);
+  EXPECT_EQ(dialled.why,
+            "the connection to 127.0.0.1:" + std::to_string(port) + " timed out after 1 s");
+  EXPECT_GE(took, 950ms);
+  EXPECT_LT(took, 3s);
+  for (int fd : waiting) close(fd);
+  close(listener);
 }
 
 TEST(LiveLine, ShowsAPromptAsAPieceOfItsOwnAndSaysWhatTheBoardShows) {
