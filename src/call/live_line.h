@@ -60,6 +60,7 @@ class LiveLine : public dryrun::Line {
   dryrun::Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                                std::vector<dryrun::Arrival>& taken) override;
   std::string Asking() const override;
+  bool UnreadGoesToTransfers() const override { return true; }
 
  private:
   Clock::time_point At(Micros when) const;

@@ -242,7 +242,7 @@ class Interpreter {
       if (candidate.code == st.code) protocol = &candidate;
     }
     const std::string file(st.Typed());
-    Drain(line_.Now());
+    if (!line_.UnreadGoesToTransfers()) Drain(line_.Now());
     Log(Event::kDownload, st.line, file + " with " + std::string(protocol->name));
     std::vector<Arrival> taken;
     Transfer transfer = line_.ReceiveFile(*protocol, file, taken);

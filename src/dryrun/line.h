@@ -52,6 +52,11 @@ class Line {
                                std::vector<Arrival>& taken) = 0;
   // What the other side is waiting for, for the report.
   virtual std::string Asking() const = 0;
+  // Whether what came in unread before a download belongs to the protocol,
+  // as a terminal program's receive buffer does. On a modelled board nothing
+  // the board sends after the request has come by then; on a real line it
+  // may have, and a prompt that comes that fast is no less the protocol's.
+  virtual bool UnreadGoesToTransfers() const { return false; }
 };
 
 }  // namespace lw::dryrun
