@@ -18,18 +18,7 @@ bool In(std::string_view text, std::string_view prompt) {
 // The answers a line means, split as the board splits them but at a bar,
 // which the script means as part of the text.
 std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text) {
-    if (c == ' ' || c == ';' || c == '\t') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
+  return Split(text, " ;\t");
 }
 
 // The first send of a role: the line the script means that answer to come from.

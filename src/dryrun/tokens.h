@@ -16,20 +16,25 @@ inline std::string Upper(std::string_view text) {
   return upper;
 }
 
-// The answers of one line; "|" (Enter) ends a line too.
-inline std::vector<std::string> Tokens(std::string_view line) {
-  std::vector<std::string> tokens;
-  std::string token;
-  for (char c : line) {
-    if (c == ' ' || c == ';' || c == '|' || c == '\t') {
-      if (!token.empty()) tokens.push_back(token);
-      token.clear();
+// The pieces of `text` between any of `separators`, empty ones left out.
+inline std::vector<std::string> Split(std::string_view text, std::string_view separators) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (char c : text) {
+    if (separators.find(c) != std::string_view::npos) {
+      if (!piece.empty()) pieces.push_back(piece);
+      piece.clear();
     } else {
-      token += c;
+      piece += c;
     }
   }
-  if (!token.empty()) tokens.push_back(token);
-  return tokens;
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+// The answers of one line; "|" (Enter) ends a line too.
+inline std::vector<std::string> Tokens(std::string_view line) {
+  return Split(line, " ;|\t");
 }
 
 inline bool IsDirectory(std::string_view answer) {
