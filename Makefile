@@ -1,4 +1,5 @@
-# Two commands do all the set-up: `make run` and `make test`.
+# Two commands do all the set-up: `make run` and `make test`; `make check` is
+# the quick tier of the tests.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -13,7 +14,7 @@ WERROR_FLAG = -DLOGWRIGHT_WERROR=$(LOGWRIGHT_WERROR)
 
 WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
 
-.PHONY: run build test asan bench fuzz deb install clean
+.PHONY: run build test check asan bench fuzz deb install clean
 
 build:
 	@tools/check-deps
@@ -34,6 +35,14 @@ endif
 ifeq ($(HAVE_WINE),yes)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 endif
+
+# The tests that need neither tmux nor another program beside ours: every
+# test but those labelled e2e (the program in tmux) and peer (lrzsz, telnet).
+check:
+	@tools/check-deps test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|peer'
 
 # The program and its manual page under PREFIX (/usr/local unless set), below
 # DESTDIR when that is set, as for a package: `make install DESTDIR=/tmp/stage`.
