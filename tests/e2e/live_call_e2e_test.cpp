@@ -133,8 +133,8 @@ TEST_F(LiveCallE2e, ADownloadPromptBeforeTheTransferFailsAtTheSameLineAsTheDryRu
   test::TempDir downloads;
   // The receiver waits for a sender that never starts until it gives up,
   // then the wait after it runs out.
-  CommandResult call = RunCommand(
-      {LOGWRIGHT_BINARY, "--call", board.Address(), Quick(), "--downloads", downloads.path()});
+  CommandResult call = RunCommand(OnTheQuickClock(
+      {LOGWRIGHT_BINARY, "--call", board.Address(), Quick(), "--downloads", downloads.path()}));
   CommandResult dry =
       RunCommand({LOGWRIGHT_BINARY, "--dry-run", Quick(), "--board", "download-prompt=before"});
   EXPECT_EQ(call.status, 1) << call.output;

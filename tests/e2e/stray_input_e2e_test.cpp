@@ -117,7 +117,9 @@ TEST(StrayInputE2e, TwentyMegabytesOfInputDuringTheBannerAreBoundedAndLeaveItQui
     const std::string block(1 << 20, '\x01');
     for (int i = 0; i < 20; ++i) out << block;
   }
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
   run.Paste(flood.File("input"));
 

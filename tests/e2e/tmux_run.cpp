@@ -179,6 +179,12 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
   return result;
 }
 
+std::vector<std::string> OnTheQuickClock(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"env", std::string("LD_PRELOAD=") + LOGWRIGHT_QUICK_CLOCK_LIBRARY,
+                             "LOGWRIGHT_QUICK_CLOCK=" + std::to_string(kQuickClockSpeed)});
+  return argv;
+}
+
 TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
   static std::atomic<int> serial{0};
   socket_ = "logwright-e2e-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
@@ -187,6 +193,13 @@ TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
   std::string input = launch.input.empty() ? "" : " < " + Quote(launch.input);
   std::string environment;
   for (const std::string& setting : launch.environment) environment += " " + Quote(setting);
+  if (launch.clock != ProgramClock::kReal && launch.program.empty()) {
+    environment += " LD_PRELOAD=" + Quote(LOGWRIGHT_QUICK_CLOCK_LIBRARY) +
+                   " LOGWRIGHT_QUICK_CLOCK=" + std::to_string(kQuickClockSpeed);
+    if (launch.clock == ProgramClock::kQuickBanner) {
+      environment += " LOGWRIGHT_QUICK_CLOCK_FOR=" + std::to_string(kBannerSeconds);
+    }
+  }
   std::ofstream wrapper(control_.File("run.sh"));
   wrapper << "ctl=" << Quote(ctl) << "\n"
           << "cd " << Quote(workDir.string())

@@ -21,6 +21,25 @@ struct CommandResult {
 // Runs a program with its arguments (no shell) and collects its standard
 // output and standard error.
 CommandResult RunCommand(const std::vector<std::string>& argv);
+// The same command with this build's logwright on the quick clock (`argv`
+// starts with it), for a run that waits out its program's time-outs.
+std::vector<std::string> OnTheQuickClock(std::vector<std::string> argv);
+
+// How this build's logwright keeps time in a run. A library preloaded from
+// outside (tests/e2e/quick_clock) runs its clocks kQuickClockSpeed times as
+// fast as the real ones and its waits as many times shorter: the banner's ten
+// seconds pass in one.
+enum class ProgramClock {
+  kQuick,  // the whole run
+  // Quick for the banner only, the real clock after it: for a run that
+  // measures the program's own time once it is past the banner (a wait's
+  // length, the processor time of an idle screen, how soon it ends).
+  kQuickBanner,
+  kReal,  // for a run that measures the banner's own time
+};
+inline constexpr int kQuickClockSpeed = 10;
+// The banner's length on the program's clock, from its start.
+inline constexpr int kBannerSeconds = 10;
 
 struct Launch {
   int cols = 80;
@@ -42,6 +61,8 @@ struct Launch {
   // Shell commands the wrapper runs just before it starts the program (a
   // ulimit, say).
   std::string shellSetup;
+  // Another program (`program`) always keeps the real clock.
+  ProgramClock clock = ProgramClock::kQuick;
 };
 
 // The built logwright running in a tmux pane of its own, on a tmux server of
