@@ -2,6 +2,10 @@
 # the quick tier of the tests.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The runs in tmux, under wine and against lrzsz spend their time waiting on
+# the clock, not on the processor, so `make test` runs more of them at once
+# than there are cores.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
 
 # With mingw-w64 and wine at hand, `make test` also cross-builds the Windows
 # build and runs its tests under wine, and the end-to-end runs take in its exe.
@@ -31,7 +35,7 @@ ifeq ($(HAVE_WINE),yes)
 endif
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WERROR_FLAG) $(WINDOWS_EXE_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 ifeq ($(HAVE_WINE),yes)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 endif
@@ -106,7 +110,7 @@ windows-test: windows-tests-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON -DLOGWRIGHT_WINDOWS_EXE=$(abspath $(WINDOWS_BUILD))/logwright.exe >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target logwright logwright_wine_e2e
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^WineE2e\.'
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) -R '^WineE2e\.'
 
 clean: clean-windows
 clean-windows:

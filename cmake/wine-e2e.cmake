@@ -24,5 +24,6 @@ target_compile_definitions(logwright_wine_e2e PRIVATE
   LOGWRIGHT_UNDER_WINE="${CMAKE_BINARY_DIR}/logwright-under-wine"
   CONSOLE_START_UNDER_WINE="${CMAKE_BINARY_DIR}/console-start-under-wine")
 add_dependencies(logwright_wine_e2e logwright)
-gtest_discover_tests(logwright_wine_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240 LABELS e2e)
+gtest_discover_tests(logwright_wine_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240 LABELS e2e
+                     COST 30)
 logwright_label_tests(logwright_wine_e2e e2e wine)
