@@ -54,17 +54,17 @@ std::string SupportLine() {
 
 void ShowBanner(Pc& pc) {
   Console& console = pc.console;
-  for (int color = 1; color <= 14; ++color) {
+  for (int color = kBlue; color <= kYellow; ++color) {
     console.Color(color);
     console.Locate(6, 1);
     for (std::string_view picture : kLogo) console.PrintLine(LogoRow(picture));
     console.NewLine();
     console.NewLine();
-    console.Color(12);
+    console.Color(kLightRed);
     console.PrintLine(Rule());
-    console.Color(11);
+    console.Color(kLightCyan);
     console.PrintLine(kNotice);
-    console.Color(10);
+    console.Color(kLightGreen);
     console.NewLine();
     console.PrintLine(SupportLine());
     pc.WaitTenths(5);

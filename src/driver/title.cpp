@@ -22,14 +22,14 @@ void DrawClockLine(Pc& pc) {
   Console& console = pc.console;
   DateTime now = pc.Now();
   console.Locate(1, 1);
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print("             Current System Time: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(TimeText(now));
   console.Print("  ");
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print("Date: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(DateText(now));
   console.NewLine();
 }
@@ -42,21 +42,21 @@ void ShowTitleScreen(Pc& pc, WindowStack& windows) {
 
   // Ending the line on row 25 scrolls only the blank rows 1-24.
   console.Locate(25, 1);
-  console.Color(10);
+  console.Color(kLightGreen);
   console.PrintLine(BottomLine());
 
-  OpenWindow(pc, windows, 4, 10, 5, 60, ColorAttr(14, 1), 2, 1, 1);
+  OpenWindow(pc, windows, 4, 10, 5, 60, ColorAttr(kYellow, kBlue), 2, 1, 1);
   CenterInWindow(pc, windows, 2, "LOGWRIGHT (ZELV) VERSION 3.00");
 
-  console.Color(7, 0);
+  console.Color(kLightGray, kBlack);
   console.Locate(11, 1);
   console.Print("                             by: ");
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print(product::kAuthorName);
   console.NewLine();
 
   console.Locate(15, 34);
-  console.Color(28);
+  console.Color(Blinking(kLightRed));
   console.PrintLine("Hit a Key.");
 
   // The PC redrew the clock flat out; here each drawing waits for the key

@@ -14,17 +14,17 @@ void ErrorMonitor(Pc& pc, WindowStack& windows, const RuntimeError& error) {
 
   Console& console = pc.console;
   console.Cls();
-  OpenWindow(pc, windows, 2, 20, 3, 40, ColorAttr(15, 4), 2, 1, 1);
+  OpenWindow(pc, windows, 2, 20, 3, 40, ColorAttr(kWhite, kRed), 2, 1, 1);
   CenterInWindow(pc, windows, 1, "ZELK Deluxe Error Monitor");
 
   console.Locate(7, 1);
-  console.Color(14);
+  console.Color(kYellow);
   console.Print("                Examing Error");
   for (int i = 0; i < dots; ++i) {
     console.Print(".");
     pc.WaitTenths(1);
   }
-  console.Color(10);
+  console.Color(kLightGreen);
   console.PrintLine(illegalName ? "Found & Fixed!" : "Unknown");
 
   pc.WaitSeconds(2);

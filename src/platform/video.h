@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/colors.h"
+
 namespace lw {
 
 // The colour text page: 80 x 25 cells, row-major, each a 16-bit word with the
@@ -13,7 +15,7 @@ class Video {
   static constexpr int kCols = 80;
   static constexpr int kCells = kRows * kCols;
 
-  Video() { cells_.fill(Blank(7)); }
+  Video() { cells_.fill(Blank(kLightGray)); }
 
   static constexpr uint16_t MakeCell(int ch, int attr) {
     return static_cast<uint16_t>((ch & 0xFF) | ((attr & 0xFF) << 8));

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/colors.h"
 #include "platform/pc.h"
 #include "screen/windows.h"
 
@@ -9,8 +10,9 @@ namespace lw {
 
 // The attribute byte of a foreground (0-15, 16-31 blinking) on a background (0-7).
 constexpr int ColorAttr(int foreground, int background) {
-  int attr = foreground + 16 * background;
-  if (foreground > 15) attr += 112;
+  int attr = foreground + background * (1 << kBackgroundShift);
+  // A blinking foreground's 16 moves up to the blink bit.
+  if (foreground >= kBlinking) attr += kBlinkBit - kBlinking;
   return attr;
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int64_t kBufferCells = WindowStack::kLastCell + 1;
 
+constexpr int kShadowAttr = kBlack;
+
 // Corners and edges in the order a box is drawn: top left, top edge, top
 // right, left edge, right edge, bottom left, bottom edge, bottom right.
 using Frame = std::array<unsigned char, 8>;
@@ -149,16 +151,16 @@ void Explode(Pc& pc, int top, int left, int height, int width, int attr, int fra
   }
 }
 
-// The shadow is black blanks; a window with no rows or columns casts none,
+// The shadow is black blanks (black on black); a window with no rows or columns casts none,
 // since it would fall outside the saved area.
 void DrawShadow(Video& video, int top, int left, int height, int width, int shadow) {
   if (height < 1 || width < 1) return;
   if (shadow == 1) {
-    QFILL(video, top + 1, left - 2, height - 1, 2, ' ', 0);
-    QFILL(video, top + height, left - 2, 1, width, ' ', 0);
+    QFILL(video, top + 1, left - 2, height - 1, 2, ' ', kShadowAttr);
+    QFILL(video, top + height, left - 2, 1, width, ' ', kShadowAttr);
   } else if (shadow == 2) {
-    QFILL(video, top + 1, left + width, height - 1, 2, ' ', 0);
-    QFILL(video, top + height, left + 2, 1, width, ' ', 0);
+    QFILL(video, top + 1, left + width, height - 1, 2, ' ', kShadowAttr);
+    QFILL(video, top + height, left + 2, 1, width, ' ', kShadowAttr);
   }
 }
 

@@ -32,15 +32,15 @@ std::string Frame(const char* start, int count, char fill, const char* end) {
 void DrawFileNameBox(Session& s) {
   Console& console = s.pc.console;
   console.Locate(23, 1);
-  console.Color(13);
+  console.Color(kLightMagenta);
   console.PrintLine(kHelpLine);
 
-  console.Color(9);
+  console.Color(kLightBlue);
   console.Locate(17, 1);
   console.Print(Frame("  \xD5", 3, kDoubleLine, "\xB5"));
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(kTitle);
-  console.Color(9);
+  console.Color(kLightBlue);
   console.PrintLine(Frame(" \xC6", 48, kDoubleLine, "\xB8"));
 
   for (int side = 0; side < 3; ++side) console.PrintLine(Frame("  \xB3", 70, ' ', "\xB3"));
@@ -49,7 +49,7 @@ void DrawFileNameBox(Session& s) {
 
 void AskScriptFileName(Session& s) {
   s.pc.console.Locate(19, 7);
-  s.pc.console.Color(7);
+  s.pc.console.Color(kLightGray);
   s.answers.scriptFileName = ReadField(s.pc, "SCRIPT FILENAME");
   if (s.answers.scriptFileName.empty()) QuitOrResume(s);
 

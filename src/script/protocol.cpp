@@ -37,16 +37,16 @@ const Protocol* FindProtocol(char folded) {
 void AskProtocol(Session& s) {
   Console& console = s.pc.console;
   console.Cls();
-  console.Color(14);
+  console.Color(kYellow);
   console.PrintLine("Protocol Choice:");
   console.NewLine();
-  console.Color(11);
+  console.Color(kLightCyan);
   console.PrintLine("                (Y)modem          <A>scii          <X>modem");
 
   // Escape is no way out here: only a protocol letter ends the dialogue.
-  Key key = AskKey(s.pc, 6, 10, " Protocol: ", "YXA", false);
+  Key key = AskKey(s.pc, 6, kLightGreen, " Protocol: ", "YXA", false);
   const Protocol& chosen = *FindProtocol(static_cast<char>(FoldKey(key)));
-  console.Color(12);
+  console.Color(kLightRed);
   console.PrintLine(chosen.dialogueName);
   s.pc.WaitSeconds(1);
   s.answers.protocolChoice = std::string(1, chosen.key);
@@ -57,16 +57,16 @@ void AskMultilingual(Session& s) {
   Console& console = s.pc.console;
   // The heading stays up through the log-on and scan questions below it.
   console.Cls();
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print("             ZELV (TM) ");
-  console.Color(15);
+  console.Color(kWhite);
   console.Print("Creating Telix Script: ");
-  console.Color(9);
+  console.Color(kLightBlue);
   console.PrintLine(Fold(s.answers.scriptFileName) + ".SCR");
 
-  Key key = AskKey(s.pc, 4, 11, "Multilingual Board     <y/n>: ", "YN", false);
+  Key key = AskKey(s.pc, 4, kLightCyan, "Multilingual Board     <y/n>: ", "YN", false);
   s.answers.multilingual = KeyText(key);
-  ShowYesNo(s.pc, key, 7);
+  ShowYesNo(s.pc, key, kLightGray);
   if (FoldKey(key) == 'Y') {
     // A multilingual board asks for a language first: Enter takes its default.
     s.script.WriteLine(where::kMultilingual, lines::Wait("hange"));
@@ -77,11 +77,11 @@ void AskMultilingual(Session& s) {
 void QuitOrResume(Session& s) {
   Console& console = s.pc.console;
   console.Locate(13, 1);
-  console.Color(7);
+  console.Color(kLightGray);
   console.Print("             Press");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(" ESC");
-  console.Color(7);
+  console.Color(kLightGray);
   console.PrintLine("ape to Quit, or any other key to resume.");
 
   if (s.pc.ReadKey() == kEscape) {
@@ -92,31 +92,31 @@ void QuitOrResume(Session& s) {
     throw EndProgram{};
   }
   console.Locate(13, 1);
-  console.Color(7);
+  console.Color(kLightGray);
   console.PrintLine(std::string(64, ' '));
   throw ResumeAtFileName{};
 }
 
 void ShowScanArea(Session& s) {
   Console& console = s.pc.console;
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print("Files Scan (New): ");
   char area = FoldedKey(s.answers.fileScanArea);
-  console.Color(14);
+  console.Color(kYellow);
   console.PrintLine(area == 'U' ? "Upload Dir Only" : area == 'A' ? "Every Directory" : "");
-  console.Color(10);
+  console.Color(kLightGreen);
 }
 
 void ShowDownloadSummary(Session& s) {
   Console& console = s.pc.console;
   const Protocol* protocol = FindProtocol(FoldedKey(s.answers.protocolChoice));
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print("   File Protocol: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.PrintLine(protocol ? protocol->summaryName : "None");
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print(" Files Receiving:");
-  console.Color(14);
+  console.Color(kYellow);
   console.PrintNumber(s.answers.downloadCount);
   console.PrintLine("Selected");
 }

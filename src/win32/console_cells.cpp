@@ -8,11 +8,9 @@ namespace lw {
 
 namespace {
 
-constexpr int kBackgroundBits = 0x70;
-
 // A cell's attribute is its high byte.
 bool Blinks(uint16_t cell) {
-  return ((cell >> 8) & kBlinkBit) != 0;
+  return BlinksIn(cell >> 8);
 }
 
 }  // namespace
@@ -23,7 +21,7 @@ ConsoleRow RowCells(const Video& video, int row, BlinkText blink) {
     CHAR_INFO& cell = cells[static_cast<unsigned>(col - 1)];
     int ch = video.CharAt(row, col);
     int attr = video.AttrAt(row, col);
-    if ((attr & kBlinkBit) != 0) {
+    if (BlinksIn(attr)) {
       attr &= ~kBlinkBit;
       if (blink == BlinkText::kBlank) {
         ch = ' ';
