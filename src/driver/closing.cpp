@@ -11,14 +11,19 @@ void ShowClosingScreens(Session& s) {
   WindowStack& w = s.windows;
   pc.console.TextMode();
 
-  OpenWindow(pc, w, 5, 20, 5, 40, ColorAttr(kYellow, kBlue), 1, 1, 1);
-  OpenWindow(pc, w, 8, 10, 5, 40, ColorAttr(kWhite, kMagenta), 1, 1, 1);
-  OpenWindow(pc, w, 11, 35, 5, 40, ColorAttr(kYellow, kRed), 1, 1, 1);
-  OpenWindow(pc, w, 21, 15, 3, 40, ColorAttr(kBlue, kGreen), 2, 1, 1);
+  OpenWindow(pc, w, 5, 20, 5, 40, ColorAttr(kYellow, kBlue), BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kExplode);
+  OpenWindow(pc, w, 8, 10, 5, 40, ColorAttr(kWhite, kMagenta), BoxFrame::kSingle,
+             Shadow::kLowerLeft, Animation::kExplode);
+  OpenWindow(pc, w, 11, 35, 5, 40, ColorAttr(kYellow, kRed), BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kExplode);
+  OpenWindow(pc, w, 21, 15, 3, 40, ColorAttr(kBlue, kGreen), BoxFrame::kDouble, Shadow::kLowerLeft,
+             Animation::kExplode);
   CenterInWindow(pc, w, 1, "Quitting...");
   pc.WaitSeconds(4);
 
-  OpenWindow(pc, w, 14, 25, 5, 40, ColorAttr(kBlue, kCyan), 1, 1, 1);
+  OpenWindow(pc, w, 14, 25, 5, 40, ColorAttr(kBlue, kCyan), BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kExplode);
   CenterInWindow(pc, w, 1, "Logwright");
   CenterInWindow(pc, w, 2, "Version 3.0");
   CenterInWindow(pc, w, 3, product::kAuthorCredit);

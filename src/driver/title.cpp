@@ -45,7 +45,8 @@ void ShowTitleScreen(Pc& pc, WindowStack& windows) {
   console.Color(kLightGreen);
   console.PrintLine(BottomLine());
 
-  OpenWindow(pc, windows, 4, 10, 5, 60, ColorAttr(kYellow, kBlue), 2, 1, 1);
+  OpenWindow(pc, windows, 4, 10, 5, 60, ColorAttr(kYellow, kBlue), BoxFrame::kDouble,
+             Shadow::kLowerLeft, Animation::kExplode);
   CenterInWindow(pc, windows, 2, "LOGWRIGHT (ZELV) VERSION 3.00");
 
   console.Color(kLightGray, kBlack);

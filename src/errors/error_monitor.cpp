@@ -14,7 +14,8 @@ void ErrorMonitor(Pc& pc, WindowStack& windows, const RuntimeError& error) {
 
   Console& console = pc.console;
   console.Cls();
-  OpenWindow(pc, windows, 2, 20, 3, 40, ColorAttr(kWhite, kRed), 2, 1, 1);
+  OpenWindow(pc, windows, 2, 20, 3, 40, ColorAttr(kWhite, kRed), BoxFrame::kDouble,
+             Shadow::kLowerLeft, Animation::kExplode);
   CenterInWindow(pc, windows, 1, "ZELK Deluxe Error Monitor");
 
   console.Locate(7, 1);

@@ -40,7 +40,7 @@ void CenterInWindow(Pc& pc, const WindowStack& windows, int rowOffset, std::stri
   QPRINTC(pc.video, w.top + rowOffset, w.left, w.left + w.width, text, w.attr);
 }
 
-void WindowTitle(Pc& pc, const WindowStack& windows, int placement, std::string_view text) {
+void WindowTitle(Pc& pc, const WindowStack& windows, TitlePlace placement, std::string_view text) {
   TopWindow w;
   if (!FindTopWindow(windows, w)) return;
   int bottom = w.top + w.height - 1;
@@ -49,22 +49,22 @@ void WindowTitle(Pc& pc, const WindowStack& windows, int placement, std::string_
   int leftStart = w.left + 2;
   int rightStart = w.left + w.width - LengthOf(text) - 2;
   switch (placement) {
-    case 1:
+    case TitlePlace::kTopLeft:
       QPRINT(pc.video, w.top, leftStart, text, w.attr);
       break;
-    case 2:
+    case TitlePlace::kTopCentre:
       QPRINTC(pc.video, w.top, w.left, rightFrame, text, w.attr);
       break;
-    case 3:
+    case TitlePlace::kTopRight:
       QPRINT(pc.video, w.top, rightStart, text, w.attr);
       break;
-    case 4:
+    case TitlePlace::kBottomLeft:
       QPRINT(pc.video, bottom, leftStart, text, w.attr);
       break;
-    case 5:
+    case TitlePlace::kBottomCentre:
       QPRINTC(pc.video, bottom, w.left, rightFrame, text, w.attr);
       break;
-    case 6:
+    case TitlePlace::kBottomRight:
       QPRINT(pc.video, bottom, rightStart, text, w.attr);
       break;
     default:

@@ -18,8 +18,8 @@ constexpr int kShadowAttr = kBlack;
 
 // Corners and edges in the order a box is drawn: top left, top edge, top
 // right, left edge, right edge, bottom left, bottom edge, bottom right.
-using Frame = std::array<unsigned char, 8>;
-constexpr std::array<Frame, 5> kFrames{{
+using FrameChars = std::array<unsigned char, 8>;
+constexpr std::array<FrameChars, 5> kFrames{{
     {218, 196, 191, 179, 179, 192, 196, 217},  // single line
     {201, 205, 187, 186, 186, 200, 205, 188},  // double line
     {214, 196, 183, 186, 186, 211, 196, 189},  // double sides, single top and bottom
@@ -37,11 +37,11 @@ struct SavedArea {
   int64_t Cells() const { return int64_t{std::max(rows, 1)} * std::max(cols, 0); }
 };
 
-SavedArea AreaOf(int top, int left, int height, int width, int shadow) {
+SavedArea AreaOf(int top, int left, int height, int width, Shadow shadow) {
   switch (shadow) {
-    case 1:
+    case Shadow::kLowerLeft:
       return {top, left - 2, height + 1, width + 2};
-    case 2:
+    case Shadow::kLowerRight:
       return {top, left, height + 1, width + 2};
     default:
       return {top, left, height, width};
@@ -51,7 +51,7 @@ SavedArea AreaOf(int top, int left, int height, int width, int shadow) {
 SavedArea AreaOfLevel(const WindowStack& windows, int level) {
   auto k = static_cast<size_t>(level);
   return AreaOf(windows.top[k], windows.left[k], windows.height[k], windows.width[k],
-                windows.shadow[k]);
+                static_cast<Shadow>(windows.shadow[k]));
 }
 
 // Each save reserves twice its cells plus one; the second half is never used.
@@ -118,7 +118,7 @@ int ColumnStep(int height, int width) {
 
 // The box grows from its centre, one row at each end and a column step at
 // each side per step, and every step is shown.
-void Explode(Pc& pc, int top, int left, int height, int width, int attr, int frameStyle) {
+void Explode(Pc& pc, int top, int left, int height, int width, int attr, BoxFrame frameStyle) {
   int rowTop = top + height / 2;
   int rowEnd = top + height - height / 2;
   int colLeft = left + width / 2;
@@ -153,12 +153,12 @@ void Explode(Pc& pc, int top, int left, int height, int width, int attr, int fra
 
 // The shadow is black blanks (black on black); a window with no rows or columns casts none,
 // since it would fall outside the saved area.
-void DrawShadow(Video& video, int top, int left, int height, int width, int shadow) {
+void DrawShadow(Video& video, int top, int left, int height, int width, Shadow shadow) {
   if (height < 1 || width < 1) return;
-  if (shadow == 1) {
+  if (shadow == Shadow::kLowerLeft) {
     QFILL(video, top + 1, left - 2, height - 1, 2, ' ', kShadowAttr);
     QFILL(video, top + height, left - 2, 1, width, ' ', kShadowAttr);
-  } else if (shadow == 2) {
+  } else if (shadow == Shadow::kLowerRight) {
     QFILL(video, top + 1, left + width, height - 1, 2, ' ', kShadowAttr);
     QFILL(video, top + height, left + 2, 1, width, ' ', kShadowAttr);
   }
@@ -172,7 +172,7 @@ void PutCorner(Video& video, int row, int col, unsigned char corner, int attr) {
 }  // namespace
 
 void OpenWindow(Pc& pc, WindowStack& windows, int top, int left, int height, int width, int attr,
-                int frameStyle, int shadow, int explode) {
+                BoxFrame frameStyle, Shadow shadow, Animation animation) {
   // The record keeps 16-bit numbers; work with what it will hold, so that the
   // area put back is the area saved.
   top = static_cast<int16_t>(top);
@@ -180,7 +180,7 @@ void OpenWindow(Pc& pc, WindowStack& windows, int top, int left, int height, int
   height = static_cast<int16_t>(height);
   width = static_cast<int16_t>(width);
   attr = static_cast<int16_t>(attr);
-  shadow = static_cast<int16_t>(shadow);
+  shadow = static_cast<Shadow>(static_cast<int16_t>(shadow));
   windows.windowCount = std::clamp(windows.windowCount, 0, WindowStack::kDeepestLevel);
 
   SavedArea area = AreaOf(top, left, height, width, shadow);
@@ -205,7 +205,7 @@ void OpenWindow(Pc& pc, WindowStack& windows, int top, int left, int height, int
   QSAVE(pc.video, area.top, area.left, area.rows, area.cols,
         std::span(windows.saveBuffer).subspan(room.start, room.count));
 
-  if (explode == 1) {
+  if (animation == Animation::kExplode) {
     Explode(pc, top, left, height, width, attr, frameStyle);
   } else {
     DrawBox(pc.video, top, left, height, width, attr, frameStyle);
@@ -229,13 +229,16 @@ void RemoveWindow(Pc& pc, WindowStack& windows) {
   pc.Pace();
 }
 
-void DrawBox(Video& video, int top, int left, int height, int width, int attr, int frameStyle) {
+void DrawBox(Video& video, int top, int left, int height, int width, int attr,
+             BoxFrame frameStyle) {
   if (height <= 2 || width <= 2) return;
-  if (frameStyle < 1 || frameStyle > static_cast<int>(kFrames.size())) {
+  // The styles are numbered from 1, in the order of kFrames.
+  int style = static_cast<int>(frameStyle);
+  if (style < 1 || style > static_cast<int>(kFrames.size())) {
     QFILL(video, top, left, height, width, ' ', attr);
     return;
   }
-  const Frame& frame = kFrames[static_cast<size_t>(frameStyle - 1)];
+  const FrameChars& frame = kFrames[static_cast<size_t>(style - 1)];
   int bottom = top + height - 1;
   int right = left + width - 1;
   PutCorner(video, top, left, frame[0], attr);

@@ -65,7 +65,8 @@ void AskPair(Session& s) {
 void ShowClosingWindow(Session& s, int attr) {
   s.pc.WaitSeconds(1);
   s.pc.console.Cls();
-  OpenWindow(s.pc, s.windows, 2, 20, 5, 40, attr, 1, 1, 1);
+  OpenWindow(s.pc, s.windows, 2, 20, 5, 40, attr, BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kExplode);
   CenterInWindow(s.pc, s.windows, 2, "LOGWRIGHT");
 }
 

@@ -107,7 +107,8 @@ void AskTelixOptions(Session& s) {
   console.NewLine();
   console.NewLine();
   // Left open: the multilingual question clears the whole screen next.
-  OpenWindow(s.pc, s.windows, 1, 20, 5, 40, ColorAttr(kWhite, kBlue), 1, 1, 1);
+  OpenWindow(s.pc, s.windows, 1, 20, 5, 40, ColorAttr(kWhite, kBlue), BoxFrame::kSingle,
+             Shadow::kLowerLeft, Animation::kExplode);
   CenterInWindow(s.pc, s.windows, 2, "TELIX PROGRAM OPTIONS");
 
   console.Locate(8, 1);
@@ -133,7 +134,8 @@ void AskTelixOptions(Session& s) {
 
 void ShowStandAloneHelp(Session& s) {
   // At column 1 the shadow falls to the right, where it stays on the screen.
-  OpenWindow(s.pc, s.windows, 1, 1, 19, 76, ColorAttr(kWhite, kRed), 1, 2, 1);
+  OpenWindow(s.pc, s.windows, 1, 1, 19, 76, ColorAttr(kWhite, kRed), BoxFrame::kSingle,
+             Shadow::kLowerRight, Animation::kExplode);
   for (const HelpRow& row : kHelpRows) CenterInWindow(s.pc, s.windows, row.rowOffset, row.text);
   s.pc.ReadKey();
   RemoveWindow(s.pc, s.windows);
