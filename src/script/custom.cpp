@@ -78,8 +78,8 @@ void AskCustomCommands(Session& s) {
   LogonAnswers& a = s.answers;
 
   PrintIntroduction(console);
-  Key customize =
-      AskKey(pc, 11, kLightCyan, "Load ZELK Script Customization? <y/n>: ", "YN", false);
+  Key customize = AskKey(pc, 11, kLightCyan, "Load ZELK Script Customization? <y/n>: ", "YN",
+                         PromptEnd::kStayOnLine);
   a.customizeScript = KeyText(customize);
   ShowYesNo(pc, customize, kYellow);
   if (FoldKey(customize) == 'N') return;
@@ -88,7 +88,8 @@ void AskCustomCommands(Session& s) {
   for (;;) {
     AskPair(s);
 
-    Key process = AskKey(pc, 18, kLightRed, "    Process Custom Command? <y/n>: ", "YN", false);
+    Key process = AskKey(pc, 18, kLightRed, "    Process Custom Command? <y/n>: ", "YN",
+                         PromptEnd::kStayOnLine);
     a.customProcess = KeyText(process);
     if (FoldKey(process) == 'N') {
       ShowYesNo(pc, process, kLightRed);
@@ -100,7 +101,8 @@ void AskCustomCommands(Session& s) {
     s.script.WriteLine(where::kCustom, lines::Wait(a.customWaitFor));
     s.script.WriteLine(where::kCustom, lines::Send(a.customSend + " |"));
 
-    Key another = AskKey(pc, 20, kLightRed, "Add another Custom Command? <y/n>: ", "YN", false);
+    Key another = AskKey(pc, 20, kLightRed, "Add another Custom Command? <y/n>: ", "YN",
+                         PromptEnd::kStayOnLine);
     a.customAnother = KeyText(another);
     if (FoldKey(another) == 'N') {
       ShowYesNo(pc, another, kWhite);

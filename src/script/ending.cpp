@@ -7,7 +7,8 @@
 namespace lw {
 
 void AskHangUp(Session& s) {
-  Key key = AskKey(s.pc, 13, kLightCyan, "      Hang-Up at End of Script, <y/n>: ", "YN", false);
+  Key key = AskKey(s.pc, 13, kLightCyan, "      Hang-Up at End of Script, <y/n>: ", "YN",
+                   PromptEnd::kStayOnLine);
   s.answers.hangUpAtEnd = KeyText(key);
   ShowYesNo(s.pc, key, kYellow);
   if (FoldKey(key) == 'Y') {

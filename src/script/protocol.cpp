@@ -44,7 +44,7 @@ void AskProtocol(Session& s) {
   console.PrintLine("                (Y)modem          <A>scii          <X>modem");
 
   // Escape is no way out here: only a protocol letter ends the dialogue.
-  Key key = AskKey(s.pc, 6, kLightGreen, " Protocol: ", "YXA", false);
+  Key key = AskKey(s.pc, 6, kLightGreen, " Protocol: ", "YXA", PromptEnd::kStayOnLine);
   const Protocol& chosen = *FindProtocol(static_cast<char>(FoldKey(key)));
   console.Color(kLightRed);
   console.PrintLine(chosen.dialogueName);
@@ -64,7 +64,8 @@ void AskMultilingual(Session& s) {
   console.Color(kLightBlue);
   console.PrintLine(Fold(s.answers.scriptFileName) + ".SCR");
 
-  Key key = AskKey(s.pc, 4, kLightCyan, "Multilingual Board     <y/n>: ", "YN", false);
+  Key key =
+      AskKey(s.pc, 4, kLightCyan, "Multilingual Board     <y/n>: ", "YN", PromptEnd::kStayOnLine);
   s.answers.multilingual = KeyText(key);
   ShowYesNo(s.pc, key, kLightGray);
   if (FoldKey(key) == 'Y') {

@@ -99,7 +99,8 @@ void AskDownloads(Session& s) {
   console.NewLine();
   console.NewLine();
 
-  Key download = AskKey(pc, 5, kLightCyan, "       Download File(s) on Call <y/n>: ", "YN", false);
+  Key download = AskKey(pc, 5, kLightCyan, "       Download File(s) on Call <y/n>: ", "YN",
+                        PromptEnd::kStayOnLine);
   a.downloadOnCall = KeyText(download);
   ShowYesNo(pc, download, kYellow);
   if (FoldKey(download) == 'N') return;
@@ -121,7 +122,8 @@ void AskDownloads(Session& s) {
     write(lines::Send("|"));
 
     console.Color(kWhite);
-    Key another = AskKey(pc, 5, kLightCyan, "         Download another File? <y/n>: ", "YN", false);
+    Key another = AskKey(pc, 5, kLightCyan, "         Download another File? <y/n>: ", "YN",
+                         PromptEnd::kStayOnLine);
     a.downloadAnother = KeyText(another);
     ShowYesNo(pc, another, kYellow);
     if (FoldKey(another) == 'N') return;

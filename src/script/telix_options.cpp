@@ -61,7 +61,7 @@ bool AskDialEntry(Session& s) {
 void AskStandAlone(Session& s) {
   for (;;) {
     Key key = AskKey(s.pc, 15, kLightCyan, "Create Stand-alone Script?    <y/n>: ", kStandAloneKeys,
-                     false);
+                     PromptEnd::kStayOnLine);
     s.answers.standAloneScript = KeyText(key);
     if (key == '?') {
       ShowStandAloneHelp(s);
@@ -79,7 +79,8 @@ void AskStandAlone(Session& s) {
 }
 
 void AskCallLog(Session& s) {
-  Key key = AskKey(s.pc, 17, kLightCyan, "Turn Log: ON, to Record Call? <y/n>: ", "YN", false);
+  Key key = AskKey(s.pc, 17, kLightCyan, "Turn Log: ON, to Record Call? <y/n>: ", "YN",
+                   PromptEnd::kStayOnLine);
   s.answers.logCall = KeyText(key);
   ShowYesNo(s.pc, key, kYellow);
   if (FoldKey(key) != 'Y') return;
@@ -93,7 +94,8 @@ void AskCallLog(Session& s) {
 }
 
 void AskAlarm(Session& s) {
-  Key key = AskKey(s.pc, 19, kLightCyan, "Turn Alarm: ON at Connection? <y/n>: ", "YN", false);
+  Key key = AskKey(s.pc, 19, kLightCyan, "Turn Alarm: ON at Connection? <y/n>: ", "YN",
+                   PromptEnd::kStayOnLine);
   s.answers.alarmOnConnect = KeyText(key);
   ShowYesNo(s.pc, key, kYellow);
   if (FoldKey(key) == 'Y') s.script.WriteLine(where::kTelixOptions, lines::Alarm());

@@ -319,11 +319,18 @@ int NameLost(HANDLE handle, const std::wstring& name) {
   return gone ? code::kPathNotFound : code::kAccessDenied;
 }
 
+// When a new file takes its name: a script at once, so that its lines are
+// there as they are written; the error report, a whole file, only when Close
+// puts it there, so that it replaces the old report whole or not at all.
+enum class TakesName { kAtOnce, kWhenClosed };
+
 class Win32OutFile : public OutFile {
  public:
-  // A `whole` file stays under its temporary name until Close puts it at `finalName`.
-  Win32OutFile(NewFile file, std::wstring finalName, bool whole)
-      : file_(std::move(file)), finalName_(std::move(finalName)), whole_(whole) {}
+  // A whole file stays under its temporary name until Close puts it at `finalName`.
+  Win32OutFile(NewFile file, std::wstring finalName, TakesName takesName)
+      : file_(std::move(file)),
+        finalName_(std::move(finalName)),
+        whole_(takesName == TakesName::kWhenClosed) {}
   ~Win32OutFile() override {
     if (file_.handle == INVALID_HANDLE_VALUE) return;
     CloseHandle(file_.handle);
@@ -390,11 +397,11 @@ class Win32OutFile : public OutFile {
   LONGLONG length_ = 0;
 };
 
-std::unique_ptr<OutFile> Open(const std::string& name, bool whole) {
+std::unique_ptr<OutFile> Open(const std::string& name, TakesName takesName) {
   std::wstring wide = WideName(name);
   RefuseAnythingButAFile(wide);
   NewFile file = CreateTemporaryBeside(wide);
-  if (!whole) {
+  if (takesName == TakesName::kAtOnce) {
     try {
       MoveInto(file.name, wide);
     } catch (...) {
@@ -403,17 +410,17 @@ std::unique_ptr<OutFile> Open(const std::string& name, bool whole) {
       throw;
     }
   }
-  return std::make_unique<Win32OutFile>(std::move(file), std::move(wide), whole);
+  return std::make_unique<Win32OutFile>(std::move(file), std::move(wide), takesName);
 }
 
 }  // namespace
 
 std::unique_ptr<OutFile> Win32FileSystem::Create(const std::string& name) {
-  return Open(name, false);
+  return Open(name, TakesName::kAtOnce);
 }
 
 std::unique_ptr<OutFile> Win32FileSystem::CreateWhole(const std::string& name) {
-  return Open(name, true);
+  return Open(name, TakesName::kWhenClosed);
 }
 
 }  // namespace lw
