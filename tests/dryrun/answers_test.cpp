@@ -12,6 +12,8 @@
 #include "support/worked_example.h"
 
 namespace lw::dryrun {
+using namespace lw::run;
+using namespace lw::board;
 namespace {
 
 // The worked example with one line replaced, or left out (nullptr).

@@ -6,13 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "dryrun/line.h"
-#include "dryrun/traits.h"
+#include "run/line.h"
+#include "board/traits.h"
 
 // A board of the PCBoard family as a small state machine: the log-on, the
 // mail scan and the N, D and G commands with their prompts, driven by what
 // the caller types, at 2,400 bit/s on the call's virtual clock.
-namespace lw::dryrun {
+namespace lw::board {
+
+// The line the board is, in the script language's terms.
+using run::Arrival;
+using run::Line;
+using run::Micros;
+using run::TransferResult;
 
 // What a line of `count` bytes costs at 2,400 bit/s (ten bits a byte).
 constexpr Micros CharTime(long count) {
@@ -77,7 +83,7 @@ class Board : public Line {
   void Send(std::string_view bytes) override;
   void TypedBy(int scriptLine) override { typingLine_ = scriptLine; }
   std::optional<Arrival> Receive(Micros deadline) override;
-  Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+  TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                        std::vector<Arrival>& taken) override;
   std::string Asking() const override;
 
@@ -249,4 +255,4 @@ class Board : public Line {
   Facts facts_;
 };
 
-}  // namespace lw::dryrun
+}  // namespace lw::board
