@@ -12,9 +12,17 @@ namespace lw {
 namespace {
 
 constexpr char kHorizontalLine = static_cast<char>(196);
+constexpr int kBottomRuleLength = 6;
+
+// "Hit a Key." is wiped one cell a tenth of a second, from column 45 leftwards
+// over 13 cells: the prompt and the blanks on either side of it.
+constexpr int kWipeRow = 15;
+constexpr int kWipeFirstColumn = 45;
+constexpr int kWipedCells = 13;
+constexpr std::chrono::milliseconds kWipeStep{100};
 
 std::string BottomLine() {
-  std::string rule(6, kHorizontalLine);
+  std::string rule(kBottomRuleLength, kHorizontalLine);
   return "    " + rule + "  COMM PROGRAM: TELIX 2.12   BBS SUPPORT: PCBOARD 12.1  " + rule;
 }
 
@@ -56,7 +64,7 @@ void ShowTitleScreen(Pc& pc, WindowStack& windows) {
   console.Print(product::kAuthorName);
   console.NewLine();
 
-  console.Locate(15, 34);
+  console.Locate(kWipeRow, 34);
   console.Color(Blinking(kLightRed));
   console.PrintLine("Hit a Key.");
 
@@ -74,11 +82,11 @@ void ShowTitleScreen(Pc& pc, WindowStack& windows) {
   }
 
   // The prompt goes from right to left; the waiting key stays queued.
-  for (int i = 1; i <= 13; ++i) {
-    console.Locate(15, 46 - i);
+  for (int i = 0; i < kWipedCells; ++i) {
+    console.Locate(kWipeRow, kWipeFirstColumn - i);
     console.Print(" ");
     console.NewLine();
-    pc.WaitTenths(1);
+    pc.Wait(kWipeStep);
   }
 }
 

@@ -2,7 +2,6 @@
 // "ZELK30.ERR" for the user to send in.
 #include "errors/error_report.h"
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -21,7 +20,7 @@ void WriteReportFile(Pc& pc, const RuntimeError& error) {
   const std::string supportLine =
       std::string("        Upload this file to the Kelvane ZELV Support Board, ") +
       product::kSupportPhone;
-  const std::array<std::string, 11> lines = {
+  const std::string lines[] = {
       " ",
       "                          ZELK 3.0 (Error Report)",
       " ",

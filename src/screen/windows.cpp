@@ -15,6 +15,13 @@ namespace {
 constexpr int64_t kBufferCells = WindowStack::kLastCell + 1;
 
 constexpr int kShadowAttr = kBlack;
+// The shadow: a band two columns wide beside the window and one row below it.
+constexpr int kShadowColumns = 2;
+constexpr int kShadowRows = 1;
+// The explode animation widens a box by at most this many columns a step.
+constexpr int kMostColumnsAStep = 4;
+// A box needs a frame on each side and room inside.
+constexpr int kSmallestBox = 3;
 
 // Corners and edges in the order a box is drawn: top left, top edge, top
 // right, left edge, right edge, bottom left, bottom edge, bottom right.
@@ -40,9 +47,9 @@ struct SavedArea {
 SavedArea AreaOf(int top, int left, int height, int width, Shadow shadow) {
   switch (shadow) {
     case Shadow::kLowerLeft:
-      return {top, left - 2, height + 1, width + 2};
+      return {top, left - kShadowColumns, height + kShadowRows, width + kShadowColumns};
     case Shadow::kLowerRight:
-      return {top, left, height + 1, width + 2};
+      return {top, left, height + kShadowRows, width + kShadowColumns};
     default:
       return {top, left, height, width};
   }
@@ -112,8 +119,8 @@ void ForgetOldestLevel(WindowStack& windows) {
 // A wide window grows sideways faster, at most four columns a step. A window
 // of no rows is as wide as a window gets.
 int ColumnStep(int height, int width) {
-  if (height <= 0) return 4;
-  return std::clamp(width / height + 1, 1, 4);
+  if (height <= 0) return kMostColumnsAStep;
+  return std::clamp(width / height + 1, 1, kMostColumnsAStep);
 }
 
 // The box grows from its centre, one row at each end and a column step at
@@ -156,11 +163,11 @@ void Explode(Pc& pc, int top, int left, int height, int width, int attr, BoxFram
 void DrawShadow(Video& video, int top, int left, int height, int width, Shadow shadow) {
   if (height < 1 || width < 1) return;
   if (shadow == Shadow::kLowerLeft) {
-    QFILL(video, top + 1, left - 2, height - 1, 2, ' ', kShadowAttr);
-    QFILL(video, top + height, left - 2, 1, width, ' ', kShadowAttr);
+    QFILL(video, top + 1, left - kShadowColumns, height - 1, kShadowColumns, ' ', kShadowAttr);
+    QFILL(video, top + height, left - kShadowColumns, kShadowRows, width, ' ', kShadowAttr);
   } else if (shadow == Shadow::kLowerRight) {
-    QFILL(video, top + 1, left + width, height - 1, 2, ' ', kShadowAttr);
-    QFILL(video, top + height, left + 2, 1, width, ' ', kShadowAttr);
+    QFILL(video, top + 1, left + width, height - 1, kShadowColumns, ' ', kShadowAttr);
+    QFILL(video, top + height, left + kShadowColumns, kShadowRows, width, ' ', kShadowAttr);
   }
 }
 
@@ -231,7 +238,7 @@ void RemoveWindow(Pc& pc, WindowStack& windows) {
 
 void DrawBox(Video& video, int top, int left, int height, int width, int attr,
              BoxFrame frameStyle) {
-  if (height <= 2 || width <= 2) return;
+  if (height < kSmallestBox || width < kSmallestBox) return;
   // The styles are numbered from 1, in the order of kFrames.
   int style = static_cast<int>(frameStyle);
   if (style < 1 || style > static_cast<int>(kFrames.size())) {

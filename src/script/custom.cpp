@@ -1,5 +1,6 @@
 // The caller's own wait-and-send pairs: one pair per pass of the entry screen,
 // each written to the script the moment it is accepted.
+#include <chrono>
 #include <string>
 
 #include "platform/line_editor.h"
@@ -12,6 +13,9 @@
 namespace lw {
 
 namespace {
+
+// A second's rest before the pairs begin and before the closing window.
+constexpr std::chrono::seconds kRest{1};
 
 void PrintIntroduction(Console& console) {
   console.Locate(7, 1);
@@ -63,7 +67,7 @@ void AskPair(Session& s) {
 // The dialogue ends on a cleared screen with a small window that stays open:
 // yellow on red when a pair was dropped, white on blue when the user was done.
 void ShowClosingWindow(Session& s, int attr) {
-  s.pc.WaitSeconds(1);
+  s.pc.Wait(kRest);
   s.pc.console.Cls();
   OpenWindow(s.pc, s.windows, 2, 20, 5, 40, attr, BoxFrame::kSingle, Shadow::kLowerLeft,
              Animation::kExplode);
@@ -83,7 +87,7 @@ void AskCustomCommands(Session& s) {
   a.customizeScript = KeyText(customize);
   ShowYesNo(pc, customize, kYellow);
   if (FoldKey(customize) == 'N') return;
-  pc.WaitSeconds(1);
+  pc.Wait(kRest);
 
   for (;;) {
     AskPair(s);

@@ -17,6 +17,12 @@ constexpr char kHelpLine[] =
     "     SCRIPT FILENAME: PATH (Optional), NO EXTENSION, 8 CHARACTERS (Max)";
 constexpr char kTitle[] = " SCRIPT FILENAME";
 constexpr char kDoubleLine = '\xCD';
+// The box: a top edge of double lines broken by the title, three rows of
+// single-line sides round 70 blanks, a double-line bottom.
+constexpr int kTopEdgeBeforeTitle = 3;
+constexpr int kTopEdgeAfterTitle = 48;
+constexpr int kInsideWidth = 70;
+constexpr int kInsideRows = 3;
 
 // The header's own texts; the makers' names and number come from the product.
 constexpr char kCreatedBy[] = "Telix Script File Created by: ZELV 3.00 - by ";
@@ -37,14 +43,16 @@ void DrawFileNameBox(Session& s) {
 
   console.Color(kLightBlue);
   console.Locate(17, 1);
-  console.Print(Frame("  \xD5", 3, kDoubleLine, "\xB5"));
+  console.Print(Frame("  \xD5", kTopEdgeBeforeTitle, kDoubleLine, "\xB5"));
   console.Color(kYellow);
   console.Print(kTitle);
   console.Color(kLightBlue);
-  console.PrintLine(Frame(" \xC6", 48, kDoubleLine, "\xB8"));
+  console.PrintLine(Frame(" \xC6", kTopEdgeAfterTitle, kDoubleLine, "\xB8"));
 
-  for (int side = 0; side < 3; ++side) console.PrintLine(Frame("  \xB3", 70, ' ', "\xB3"));
-  console.PrintLine(Frame("  \xD4", 70, kDoubleLine, "\xBE"));
+  for (int side = 0; side < kInsideRows; ++side) {
+    console.PrintLine(Frame("  \xB3", kInsideWidth, ' ', "\xB3"));
+  }
+  console.PrintLine(Frame("  \xD4", kInsideWidth, kDoubleLine, "\xBE"));
 }
 
 void AskScriptFileName(Session& s) {

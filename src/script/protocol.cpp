@@ -1,6 +1,7 @@
 // The protocol dialogue, the multilingual board, the way out at an empty
 // script name, and the two blocks of the summary that describe the scans and
 // downloads.
+#include <chrono>
 #include <string>
 
 #include "platform/errors.h"
@@ -11,6 +12,13 @@
 namespace lw {
 
 namespace {
+
+// The chosen protocol's name stays a second before the next screen.
+constexpr std::chrono::seconds kChoiceShown{1};
+// Escape at the empty name: the screen rests before it is cleared.
+constexpr std::chrono::seconds kBeforeQuitting{3};
+// Resuming blanks the quit prompt's row this far.
+constexpr int kQuitPromptWidth = 64;
 
 // The one place the three protocols are named.
 struct Protocol {
@@ -48,7 +56,7 @@ void AskProtocol(Session& s) {
   const Protocol& chosen = *FindProtocol(static_cast<char>(FoldKey(key)));
   console.Color(kLightRed);
   console.PrintLine(chosen.dialogueName);
-  s.pc.WaitSeconds(1);
+  s.pc.Wait(kChoiceShown);
   s.answers.protocolChoice = std::string(1, chosen.key);
   s.answers.protocolCode = chosen.code;
 }
@@ -88,13 +96,13 @@ void QuitOrResume(Session& s) {
   if (s.pc.ReadKey() == kEscape) {
     // The title screen's window is still open beneath the name box.
     RemoveWindow(s.pc, s.windows);
-    s.pc.WaitSeconds(3);
+    s.pc.Wait(kBeforeQuitting);
     console.Cls();
     throw EndProgram{};
   }
   console.Locate(13, 1);
   console.Color(kLightGray);
-  console.PrintLine(std::string(64, ' '));
+  console.PrintLine(std::string(kQuitPromptWidth, ' '));
   throw ResumeAtFileName{};
 }
 

@@ -1,6 +1,7 @@
 // What the script does at the board's command prompt once the caller is in:
 // the mail scan, the new-file scan and the downloads; then the closing lines
 // and the prompt that leads to the end screens.
+#include <chrono>
 #include <string>
 
 #include "platform/line_editor.h"
@@ -12,6 +13,9 @@
 namespace lw {
 
 namespace {
+
+// No new-file scan: the answer stays a second before the downloads' screen.
+constexpr std::chrono::seconds kNoScanShown{1};
 
 // U)pload Directory and A)ll Directories under "Scan:", key letters bright.
 void PrintScanMenu(Console& console) {
@@ -56,7 +60,7 @@ void AskScans(Session& s) {
   a.fileScan = KeyText(AskYesNoBelow(
       pc, 16, kLightBlue, "New File Scan on Since Last Call?             <y/n>: ", 54, kLightRed));
   if (Fold(a.fileScan) == "N") {
-    pc.WaitSeconds(1);
+    pc.Wait(kNoScanShown);
     return;
   }
   for (;;) {

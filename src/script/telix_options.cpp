@@ -38,6 +38,10 @@ constexpr HelpRow kHelpRows[] = {
     {16, "Hit a Key!"},
 };
 
+// Covers the prompt and the first three typed characters; a longer entry
+// keeps the rest of its echo on screen.
+constexpr int kDialPromptCover = 41;
+
 // Reads the dialling-directory entry on row 16 and writes the dial lines;
 // false when the entry was left empty.
 bool AskDialEntry(Session& s) {
@@ -45,10 +49,8 @@ bool AskDialEntry(Session& s) {
   console.Color(kLightRed);
   console.Locate(16, 1);
   s.answers.dialEntry = ReadField(s.pc, "  - Dial Telix Directory ##, (1-150)");
-  // Covers the prompt and the first three typed characters; a longer entry
-  // keeps the rest of its echo on screen.
   console.Locate(16, 1);
-  console.PrintLine(std::string(41, ' '));
+  console.PrintLine(std::string(kDialPromptCover, ' '));
   if (s.answers.dialEntry.empty()) return false;
 
   // The entry is not checked against the range the prompt names.
