@@ -9,14 +9,14 @@ CellLook LookOf(int attribute, int colors) {
   int foreground = ForegroundOf(attribute);
   int background = BackgroundOf(attribute);
   look.blink = BlinksIn(attribute);
-  if (colors >= 16) {
+  if (colors >= kSixteenColors) {
     look.foreground = TerminalColor(foreground);
   } else {
     look.foreground = TerminalColor(foreground & ~kBrightBit);
     look.bold = (foreground & kBrightBit) != 0;
   }
   look.background = TerminalColor(background);
-  if (colors < 8) look.reverse = background != 0;
+  if (colors < kEightColors) look.reverse = background != 0;
   return look;
 }
 

@@ -97,9 +97,9 @@ CursesScreen::~CursesScreen() {
   delscreen(screen_);
 }
 
-std::array<CursesScreen::Glyph, 256> CursesScreen::MakeGlyphs(Characters characters) {
-  std::array<Glyph, 256> glyphs;
-  for (int code = 0; code < 256; ++code) {
+std::array<CursesScreen::Glyph, kCodePageSize> CursesScreen::MakeGlyphs(Characters characters) {
+  std::array<Glyph, kCodePageSize> glyphs;
+  for (int code = 0; code < kCodePageSize; ++code) {
     Glyph& glyph = glyphs[static_cast<unsigned>(code)];
     auto wide = static_cast<wchar_t>(Cp437ToUnicode()[static_cast<unsigned>(code)]);
     if (characters == Characters::kUnicode && wcwidth(wide) == 1) {
@@ -126,11 +126,11 @@ void CursesScreen::Show(const Video& video, const Console& console) {
 void CursesScreen::DrawCell(int index, uint16_t cell) {
   int row = index / Video::kCols;
   int col = index % Video::kCols;
-  CellLook look = LookOf(cell >> 8, colors_);
+  CellLook look = LookOf(Video::AttrOf(cell), colors_);
   attr_t attrs =
       (look.bold ? A_BOLD : 0) | (look.blink ? A_BLINK : 0) | (look.reverse ? A_REVERSE : 0);
   short pair = 0;
-  if (colors_ >= 8) {
+  if (colors_ >= kEightColors) {
     ColorPairs::Slot slot = pairs_.For(look.foreground, look.background);
     if (slot.isNew) {
       init_pair(static_cast<short>(slot.pair), static_cast<short>(look.foreground),
@@ -138,7 +138,7 @@ void CursesScreen::DrawCell(int index, uint16_t cell) {
     }
     pair = static_cast<short>(slot.pair);
   }
-  const Glyph& glyph = glyphs_[cell & 0xFF];
+  const Glyph& glyph = glyphs_[static_cast<unsigned>(Video::CharOf(cell))];
   if (glyph.wide != 0) {
     wchar_t text[2] = {glyph.wide, L'\0'};
     cchar_t shown;

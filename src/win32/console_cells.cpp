@@ -8,9 +8,8 @@ namespace lw {
 
 namespace {
 
-// A cell's attribute is its high byte.
 bool Blinks(uint16_t cell) {
-  return BlinksIn(cell >> 8);
+  return BlinksIn(Video::AttrOf(cell));
 }
 
 }  // namespace

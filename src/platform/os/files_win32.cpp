@@ -256,15 +256,21 @@ struct NewFile {
   std::wstring name;
 };
 
+// Temporary names tried before giving up, and the room for one ("LW", the
+// process in hex, a 16-bit serial in hex, ".TMP").
+constexpr unsigned kTries = 100;
+constexpr size_t kLeafRoom = 32;
+constexpr unsigned kSerialBits = 0xFFFF;
+
 NewFile CreateTemporaryBeside(const std::wstring& name) {
   OwnerOnly security;
   std::wstring directory = DirectoryOf(name);
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::array<wchar_t, 32> leaf{};
+  for (unsigned attempt = 0; attempt < kTries; ++attempt) {
+    std::array<wchar_t, kLeafRoom> leaf{};
     std::swprintf(leaf.data(), leaf.size(), L"LW%lX%X.TMP", GetCurrentProcessId(),
-                  (static_cast<unsigned>(now.QuadPart) + attempt) & 0xFFFF);
+                  (static_cast<unsigned>(now.QuadPart) + attempt) & kSerialBits);
     NewFile file;
     file.name = directory + leaf.data();
     bool taken = false;
