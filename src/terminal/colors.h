@@ -52,7 +52,8 @@ class ColorPairs {
  private:
   int available_;
   int next_ = 1;
-  std::array<std::array<int, 16>, 8> pairs_{};  // [background][foreground], 0 = none yet
+  std::array<std::array<int, kSixteenColors>, kEightColors>
+      pairs_{};  // [background][foreground], 0 = none yet
 };
 
 }  // namespace lw

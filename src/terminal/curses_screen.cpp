@@ -199,8 +199,13 @@ void CursesScreen::ConsoleTone(int hz, int milliseconds) {
   // first, then the whole tone in one write, so nothing comes between.
   refresh();
   std::fflush(stdout);
-  std::string tone = "\x1b[10;" + std::to_string(hz) + "]\x1b[11;" + std::to_string(milliseconds) +
-                     "]\a\x1b[10]\x1b[11]";
+  // The Linux console's own sequences: the bell's pitch (10) and length (11),
+  // each back to its default when given no number.
+  constexpr std::string_view kBellPitch = "\x1b[10";
+  constexpr std::string_view kBellLength = "\x1b[11";
+  std::string tone = std::string(kBellPitch) + ";" + std::to_string(hz) + "]" +
+                     std::string(kBellLength) + ";" + std::to_string(milliseconds) + "]\a" +
+                     std::string(kBellPitch) + "]" + std::string(kBellLength) + "]";
   for (std::string_view left = tone; !left.empty();) {
     ssize_t n = ::write(STDOUT_FILENO, left.data(), left.size());
     if (n < 0 && errno == EINTR) continue;
