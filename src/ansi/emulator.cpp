@@ -183,7 +183,13 @@ void Emulator::Sequence() {
     case 'n':
       if (first == 6 && grammar_.Count() == 1) {
         std::string answer = "\x1b[" + std::to_string(row_) + ';' + std::to_string(col_) + 'R';
-        if (reply_.size() + answer.size() <= kReplyKept) reply_ += answer;
+        // Once one answer does not fit, none after it is kept either, so that
+        // what is kept is always the board's first questions answered.
+        if (!replyFull_ && reply_.size() + answer.size() <= kReplyKept) {
+          reply_ += answer;
+        } else {
+          replyFull_ = true;
+        }
       }
       return;
     default:
@@ -309,6 +315,7 @@ void Emulator::ShiftRows(int from, int to, int count) {
 std::string Emulator::TakeReply() {
   std::string taken = reply_;
   reply_.clear();
+  replyFull_ = false;
   return taken;
 }
 

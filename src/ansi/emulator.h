@@ -46,7 +46,7 @@ class Emulator {
   // The most rows TakeScrolledOff keeps between two calls: the newest.
   static constexpr size_t kScrolledOffKept = 500;
   // The most reply bytes kept between two calls of TakeReply; a board that
-  // asks more often than it is answered loses the rest.
+  // asks more often than it is answered goes unanswered for the rest.
   static constexpr size_t kReplyKept = 1024;
 
   explicit Emulator(Video& video);
@@ -102,6 +102,7 @@ class Emulator {
   int attr_ = 7;
 
   std::string reply_;
+  bool replyFull_ = false;
   int bells_ = 0;
   // A ring of the rows scrolled off, allocated once.
   std::vector<Row> scrolledOff_;

@@ -500,13 +500,21 @@ TEST(Emulator, KeepsOnlyTheNewestRowsLeftUntaken) {
 TEST(Emulator, ARepliesFloodIsBounded) {
   Video video;
   Emulator emulator(video);
-  std::string asks;
-  for (int i = 0; i < 1000; ++i) asks += "\x1b[6n";
-  emulator.Feed(asks);
-  std::string reply = emulator.TakeReply();
-  EXPECT_LE(reply.size(), Emulator::kReplyKept);
-  EXPECT_EQ(reply.substr(0, 12), "\x1b[1;1R\x1b[1;1R");
+  auto asks = [](int n) {
+    std::string many;
+    for (int i = 0; i < n; ++i) many += "\x1b[6n";
+    return many;
+  };
+  // 3 answers of 6 bytes and 125 of 8 leave room for 6 bytes more, not 8;
+  // once one answer is left out, so are the shorter ones after it.
+  emulator.Feed(asks(3) + "\x1b[12;10H" + asks(126) + "\x1b[H" + asks(1));
+  std::string expected;
+  for (int i = 0; i < 3; ++i) expected += "\x1b[1;1R";
+  for (int i = 0; i < 125; ++i) expected += "\x1b[12;10R";
+  EXPECT_EQ(emulator.TakeReply(), expected);
   EXPECT_EQ(emulator.TakeReply(), "");
+  emulator.Feed(asks(1000));
+  EXPECT_EQ(emulator.TakeReply().size(), Emulator::kReplyKept / 6 * 6);
   emulator.Feed("\x1b[6n");
   EXPECT_EQ(emulator.TakeReply(), "\x1b[1;1R");
 }
