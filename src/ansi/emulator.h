@@ -20,7 +20,8 @@ namespace lw::ansi {
 // What it draws:
 // - Every byte that is not a control below and not part of an escape sequence
 //   is a code page 437 character, drawn as it stands in the current attribute
-//   (the control bytes it does not act on, 1 to 31, show their glyphs).
+//   (the control bytes it does not act on, among 1 to 31, and 127 show their
+//   glyphs).
 // - A character drawn in column 80 leaves the cursor there; the next
 //   character goes to column 1 of the next row (scrolling at row 24). Any
 //   move, CR, LF, BS or TAB in between cancels that wrap.
@@ -33,7 +34,8 @@ namespace lw::ansi {
 //   screen or the line; ESC [ 2 J also homes the cursor. ESC [ n L / M insert
 //   or delete n lines at the cursor's row, rows 1 to 24 only. Cleared cells
 //   are blanks in the current attribute's background and light grey.
-// - ESC [ s / u save and restore the cursor; ESC [ 6 n is answered.
+// - ESC [ s / u save and restore the cursor; ESC [ 6 n is answered with
+//   ESC [ row ; col R, 1-based, for TakeReply.
 // - ESC [ ... m: 0 resets, 1 bright, 5 blink, 7 reverse, 8 concealed, 22 25
 //   27 28 undo them, 30-37 and 40-47 the ANSI colours in the PC's order, 39
 //   and 49 the default light grey on black; 38 and 48 are read over with
@@ -49,6 +51,8 @@ class Emulator {
   // asks more often than it is answered goes unanswered for the rest.
   static constexpr size_t kReplyKept = 1024;
 
+  // Starts with the cursor at home, light grey on black; video memory is
+  // left as it is until the board draws.
   explicit Emulator(Video& video);
 
   // Draws what came from the board.
