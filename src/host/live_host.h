@@ -55,16 +55,12 @@ class LiveHost : public Host {
   static Clock::duration ToneLength(int ticks);
 
   KeyQueue& keys() { return keys_; }
-  // Whether the program is waiting for a key with none queued: what input
-  // comes now comes while it waits, not typed ahead.
-  bool WaitingForKey() const { return waitingForKey_; }
   // The screen attached, or null before the core attaches it.
   const Video* video() const { return video_; }
   const Console* console() const { return console_; }
 
  private:
   KeyQueue keys_;
-  bool waitingForKey_ = false;
   const Video* video_ = nullptr;
   const Console* console_ = nullptr;
 };
