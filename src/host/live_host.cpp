@@ -42,6 +42,9 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
     // Even with a key at hand, one look at the input and the signals.
     bool ready = forKey && !keys_.empty();
     PollOnce(ready ? Clock::time_point{} : deadline);
+    // Keys beyond the buffer are lost with a beep, as the PC's were; the
+    // tone lets time pass, and the input is looked at meanwhile.
+    if (keys_.TakeOverflow()) Tone(kFullBufferHz, kFullBufferTicks);
     // Keys typed while the notice hides the screen were typed at the
     // notice: they must not answer a question that nobody could see.
     while (!Fits()) {

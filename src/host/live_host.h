@@ -53,6 +53,9 @@ class LiveHost : public Host {
   static Clock::time_point After(std::chrono::nanoseconds duration);
   // The length of a tone of `ticks` PC timer ticks (18.2 a second).
   static Clock::duration ToneLength(int ticks);
+  // The tone of a full keyboard buffer: the PC's short high beep.
+  static constexpr int kFullBufferHz = 1000;
+  static constexpr int kFullBufferTicks = 2;
 
   KeyQueue& keys() { return keys_; }
   // The screen attached, or null before the core attaches it.

@@ -196,6 +196,8 @@ TEST(StrayInputE2e, TwentyMegabytesOfInputDuringTheBannerAreBoundedAndLeaveItQui
   EXPECT_LT(run.CpuTime(), 2s);
   EXPECT_GT(peak, 0);
   EXPECT_LT(peak, 16 * 1024);
+  // The full buffer beeped, once for the one flood.
+  EXPECT_EQ(run.Bells(), 1);
   EXPECT_TRUE(run.WaitForText(std::string(kStandAlonePrompt))) << run.Screen();
 
   run.Press("Escape");
