@@ -14,14 +14,14 @@
 #include "call/protocol_letter.h"
 #include "call/signals.h"
 #include "call/transfer.h"
-#include "dryrun/board.h"
+#include "board/board.h"
 
 namespace lw::call {
 
 namespace {
 
-using dryrun::Arrival;
-using dryrun::Board;
+using run::Arrival;
+using board::Board;
 
 // When the board has nothing due, it still looks up this often.
 constexpr auto kLookEvery = std::chrono::seconds(1);
@@ -70,7 +70,7 @@ class Keyboard {
 
 class Call {
  public:
-  Call(std::unique_ptr<Connection> connection, const dryrun::Traits& traits)
+  Call(std::unique_ptr<Connection> connection, const board::Traits& traits)
       : connection_(std::move(connection)),
         board_(traits, Board::Call::kAlreadyUp),
         start_(Clock::now()) {
@@ -85,7 +85,7 @@ class Call {
       if (std::optional<Board::SendRequest> request = board_.FileOffered()) {
         const bool whole = SendFile(*request, std::exchange(early, {}));
         if (!connection_->Open()) return;
-        board_.Delivered(whole);
+        board_.Delivered(whole ? Board::FileEnd::kWhole : Board::FileEnd::kNothing);
         continue;
       }
       const Micros due = board_.NextDue();
@@ -213,7 +213,7 @@ int Listen(const Address& address, std::string& why) {
 
 }  // namespace
 
-void ServeCall(std::unique_ptr<Connection> connection, const dryrun::Traits& traits) {
+void ServeCall(std::unique_ptr<Connection> connection, const board::Traits& traits) {
   Call(std::move(connection), traits).Run();
 }
 
@@ -223,10 +223,10 @@ int ServeBoard(const ServeOptions& options, std::ostream& out, std::ostream& err
     err << "logwright: " << options.address << " is no [HOST:]PORT to serve on\n";
     return 2;
   }
-  dryrun::Traits traits;
+  board::Traits traits;
   std::vector<std::string> fixed;
   for (const std::string& list : options.boards) {
-    if (std::optional<std::string> error = dryrun::ApplyTraits(list, traits, fixed)) {
+    if (std::optional<std::string> error = board::ApplyTraits(list, traits, fixed)) {
       err << "logwright: " << *error << '\n';
       return 2;
     }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dryrun/traits.h"
+#include "board/traits.h"
 
 namespace lw::cli {
 
@@ -260,7 +260,7 @@ std::string HelpText(bool liveModes) {
   constexpr size_t kDescribed = 24;  // where the options' descriptions start
   constexpr size_t kWidth = 79;
   std::vector<std::string> traits;
-  for (const dryrun::TraitEntry& trait : dryrun::kTraitTable) {
+  for (const board::TraitEntry& trait : board::kTraitTable) {
     traits.push_back(std::string(trait.name) + "=" + std::string(trait.values) + ",");
   }
   if (!traits.empty()) traits.back().pop_back();

@@ -137,7 +137,7 @@ TEST(CommandLine, TheHelpFitsSeventyNineColumnsAndNamesEveryTrait) {
     for (std::string line; std::getline(lines, line);) {
       EXPECT_LE(line.size(), 79u) << line;
     }
-    for (const dryrun::TraitEntry& trait : dryrun::kTraitTable) {
+    for (const board::TraitEntry& trait : board::kTraitTable) {
       EXPECT_NE(help.find(std::string(trait.name) + "=" + std::string(trait.values)),
                 std::string::npos)
           << trait.name;

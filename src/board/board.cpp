@@ -1,11 +1,19 @@
-#include "dryrun/board.h"
+#include "board/board.h"
 
 #include <algorithm>
 
-#include "dryrun/board_texts.h"
-#include "dryrun/tokens.h"
+#include "board/board_texts.h"
+#include "run/tokens.h"
 
-namespace lw::dryrun {
+namespace lw::board {
+
+using run::Upper;
+using run::Tokens;
+using run::IsDirectory;
+using run::IsDate;
+using run::Micros;
+using run::Arrival;
+using run::TransferResult;
 
 namespace {
 
@@ -236,7 +244,7 @@ std::optional<Arrival> Board::Receive(Micros deadline) {
   }
 }
 
-Transfer Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+TransferResult Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                             std::vector<Arrival>& taken) {
   const Micros givesUp = now_ + kReceiverWaits;
   const std::string wanted = Upper(file);
@@ -290,11 +298,11 @@ std::optional<Board::SendRequest> Board::FileOffered() const {
   return SendRequest{sending_.file, sending_.letter};
 }
 
-void Board::Delivered(bool whole) {
+void Board::Delivered(FileEnd end) {
   if (!sending_.active) return;
   sending_.active = false;
-  if (whole) facts_.sent.push_back(sending_.file);
-  EndTransfer(whole ? FileEnd::kWhole : FileEnd::kNothing);
+  if (end == FileEnd::kWhole) facts_.sent.push_back(sending_.file);
+  EndTransfer(end);
 }
 
 bool Board::AskingSecret() const {
@@ -798,4 +806,4 @@ void Board::Logoff() {
   hangUpAt_ = outputFree_;
 }
 
-}  // namespace lw::dryrun
+}  // namespace lw::board
