@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/traits.h"
+#include "platform/product.h"
 
 namespace lw::cli {
 
@@ -302,8 +303,12 @@ std::string HelpText(bool liveModes) {
   return help;
 }
 
+// As GNU programs print it: the version, the copyright and the licence.
 std::string VersionText() {
-  return "logwright 3.00\n";
+  return std::string("logwright 3.00\n") + "Copyright (C) 2026 " + product::kAuthorName +
+         "\n"
+         "License MIT <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n";
 }
 
 std::string UsageError(std::string_view fault) {

@@ -146,6 +146,14 @@ TEST(CommandLine, TheHelpFitsSeventyNineColumnsAndNamesEveryTrait) {
   }
 }
 
+TEST(CommandLine, TheVersionNamesTheLicenceAsGnuProgramsDo) {
+  EXPECT_EQ(VersionText(),
+            "logwright 3.00\n"
+            "Copyright (C) 2026 The Logwright Team\n"
+            "License MIT <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n");
+}
+
 // A build without the live modes names none of their options.
 TEST(CommandLine, TheHelpOfABuildWithoutTheLiveModesLeavesThemOut) {
   const std::string with = HelpText(true);
