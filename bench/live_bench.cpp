@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 bool Answer(lw::call::LiveLine& line, std::string_view wait, std::string_view send) {
   std::string seen;
   while (seen.find(wait) == std::string::npos) {
-    std::optional<lw::dryrun::Arrival> arrival = line.Receive(line.Now() + lw::call::Micros(5s));
+    std::optional<lw::run::Arrival> arrival = line.Receive(line.Now() + lw::call::Micros(5s));
     if (!arrival) return false;
     seen += arrival->text;
   }
@@ -44,9 +44,9 @@ void BM_YmodemDownloadFromThePracticeBoard(benchmark::State& state) {
       state.SkipWithError("the practice board did not ask what the worked example answers");
       break;
     }
-    std::vector<lw::dryrun::Arrival> taken;
+    std::vector<lw::run::Arrival> taken;
     const auto began = std::chrono::steady_clock::now();
-    const lw::dryrun::Transfer got = line.ReceiveFile(*ymodem, "GAME.ZIP", taken);
+    const lw::run::TransferResult got = line.ReceiveFile(*ymodem, "GAME.ZIP", taken);
     const auto took = std::chrono::steady_clock::now() - began;
     if (!got.received || std::filesystem::file_size(downloads.path() / "GAME.ZIP") != 61440) {
       state.SkipWithError(("the download failed: " + got.why).c_str());

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string_view>
 
-#include "dryrun/board.h"
+#include "board/board.h"
 #include "dryrun/dry_run.h"
-#include "dryrun/interpreter.h"
-#include "dryrun/traits.h"
+#include "run/interpreter.h"
+#include "board/traits.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ void Check(bool holds) {
 
 // A statement may begin just before the limit: a whole transfer, or a send
 // of every byte of the file.
-lw::dryrun::Micros LongestCall(size_t size) {
-  return lw::dryrun::kMaxCall + std::chrono::minutes(10) +
-         lw::dryrun::CharTime(static_cast<long>(size));
+lw::run::Micros LongestCall(size_t size) {
+  return lw::run::kMaxCall + std::chrono::minutes(10) +
+         lw::board::CharTime(static_cast<long>(size));
 }
 
 // What the dry run prints is UTF-8 that no terminal acts on: no control
@@ -49,16 +49,16 @@ void CheckCleanText(std::string_view text) {
 }
 
 void CheckReport(const lw::dryrun::Report& report, size_t size) {
-  const lw::dryrun::Micros longest = LongestCall(size);
-  const lw::dryrun::Verdict& verdict = report.verdict;
-  Check(verdict.length >= lw::dryrun::Micros(0) && verdict.length <= longest);
+  const lw::run::Micros longest = LongestCall(size);
+  const lw::run::Verdict& verdict = report.verdict;
+  Check(verdict.length >= lw::run::Micros(0) && verdict.length <= longest);
   Check(verdict.passed != verdict.failure.has_value());
   if (verdict.failure) Check(verdict.failure->line >= 1 && !verdict.failure->why.empty());
-  for (const lw::dryrun::Event& event : report.events) {
-    Check(event.at >= lw::dryrun::Micros(0) && event.at <= longest);
+  for (const lw::run::Event& event : report.events) {
+    Check(event.at >= lw::run::Micros(0) && event.at <= longest);
   }
   std::ostringstream out;
-  lw::dryrun::PrintReport(out, report, false);
+  lw::dryrun::PrintReport(out, report, lw::run::Password::kHidden);
   Check(out.str().find("\nverdict: ") != std::string::npos);
   CheckCleanText(out.str());
   if (std::getenv("LOGWRIGHT_FUZZ_SHOW") != nullptr) std::cerr << out.str();
@@ -68,17 +68,17 @@ void CheckReport(const lw::dryrun::Report& report, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  lw::dryrun::ReadResult read = lw::dryrun::ParseScript(bytes, "FUZZ.SCR");
+  lw::run::ReadResult read = lw::run::ParseScript(bytes, "FUZZ.SCR");
   if (!read.script) {
     // Refused: exit status 2, always with a message naming the file.
     Check(read.error.rfind("FUZZ.SCR:", 0) == 0);
     return 0;
   }
-  const lw::dryrun::Script& script = *read.script;
+  const lw::run::Script& script = *read.script;
   lw::dryrun::ScriptWarnings(script);
-  const lw::dryrun::Traits own = lw::dryrun::DeriveTraits(script);
+  const lw::board::Traits own = lw::board::DeriveTraits(script);
   CheckReport(lw::dryrun::DryRunScript(script, own), size);
-  std::vector<lw::dryrun::Traits> boards = lw::dryrun::AllBoards(own, {});
+  std::vector<lw::board::Traits> boards = lw::board::AllBoards(own, {});
   CheckReport(lw::dryrun::DryRunScript(script, boards[size % boards.size()]), size);
   return 0;
 }

@@ -6,15 +6,15 @@
 #include <csignal>
 #include <map>
 
-#include "dryrun/board_texts.h"
+#include "board/board_texts.h"
 #include "dryrun/dry_run.h"
-#include "dryrun/tokens.h"
+#include "run/tokens.h"
 
 namespace lw::call {
 
 namespace {
 
-using dryrun::Event;
+using run::Event;
 using lines::Form;
 
 bool Within(std::string_view wait, std::string_view prompt) {
@@ -56,15 +56,15 @@ struct Requests {
   bool leaving = false;
 };
 
-Requests ReadRequests(const dryrun::Script& script, std::vector<Event>& events) {
-  std::map<int, const dryrun::Statement*> byLine;
-  for (const dryrun::Statement& st : script.statements) byLine[st.line] = &st;
+Requests ReadRequests(const run::Script& script, std::vector<Event>& events) {
+  std::map<int, const run::Statement*> byLine;
+  for (const run::Statement& st : script.statements) byLine[st.line] = &st;
   Requests done;
   std::string_view matched;
   bool passwordSent = false, mailAsked = false, listAsked = false;
   for (Event& event : events) {
     const auto found = byLine.find(event.line);
-    const dryrun::Statement* st = found == byLine.end() ? nullptr : found->second;
+    const run::Statement* st = found == byLine.end() ? nullptr : found->second;
     if (event.kind == Event::kMatched && st != nullptr) {
       done.loggedOn = done.loggedOn || passwordSent;
       done.mailScanned = done.mailScanned || mailAsked;
@@ -73,22 +73,22 @@ Requests ReadRequests(const dryrun::Script& script, std::vector<Event>& events) 
       continue;
     }
     if (event.kind != Event::kSend || st == nullptr || st->form != Form::kSend) continue;
-    const std::vector<std::string> tokens = dryrun::Tokens(st->Typed());
-    const std::string first = tokens.empty() ? "" : dryrun::Upper(tokens.front());
-    if (Within(matched, dryrun::texts::kFirstNamePrompt)) {
-      done.name = dryrun::Upper(BeforeEnter(st->Typed()));
-    } else if (Within(matched, dryrun::texts::kPasswordPrompt)) {
+    const std::vector<std::string> tokens = run::Tokens(st->Typed());
+    const std::string first = tokens.empty() ? "" : run::Upper(tokens.front());
+    if (Within(matched, board::texts::kFirstNamePrompt)) {
+      done.name = run::Upper(BeforeEnter(st->Typed()));
+    } else if (Within(matched, board::texts::kPasswordPrompt)) {
       passwordSent = true;
       done.password = BeforeEnter(st->Typed());
       event.masked = Masked(event.text);
-    } else if (Within(matched, dryrun::texts::kMailScanPrompt)) {
+    } else if (Within(matched, board::texts::kMailScanPrompt)) {
       mailAsked = first.empty() || first == "Y";
-    } else if (Within(matched, dryrun::texts::CommandPrompt(0))) {
+    } else if (Within(matched, board::texts::CommandPrompt(0))) {
       listAsked = listAsked || first == "N";
     }
     // A goodbye is often typed after a Press-Enter, ahead of the command
     // prompt it answers.
-    if (passwordSent && !Within(matched, dryrun::texts::kPasswordPrompt)) {
+    if (passwordSent && !Within(matched, board::texts::kPasswordPrompt)) {
       done.leaving = done.leaving || first == "G" || first == "BYE";
     }
   }
@@ -97,8 +97,8 @@ Requests ReadRequests(const dryrun::Script& script, std::vector<Event>& events) 
 
 }  // namespace
 
-dryrun::Report LiveReport(const dryrun::Script& script, const Address& address,
-                          const dryrun::PlayResult& play, std::vector<Event> events,
+dryrun::Report LiveReport(const run::Script& script, const Address& address,
+                          const run::PlayResult& play, std::vector<Event> events,
                           const LiveLine::Facts& facts) {
   dryrun::Report report;
   report.file = script.name;
@@ -120,7 +120,7 @@ dryrun::Report LiveReport(const dryrun::Script& script, const Address& address,
   }
   report.events = std::move(events);
 
-  dryrun::Verdict& verdict = report.verdict;
+  run::Verdict& verdict = report.verdict;
   verdict.length = play.length;
   verdict.failure = play.failure;
   verdict.passed = !play.failure.has_value();
@@ -157,32 +157,32 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
         << " is not a directory\n";
     return 2;
   }
-  dryrun::ReadResult read = dryrun::ReadScriptFile(options.file);
+  run::ReadResult read = run::ReadScriptFile(options.file);
   if (!read.script) {
     err << "logwright: " << read.error << '\n';
     return 2;
   }
-  const dryrun::Script& script = *read.script;
+  const run::Script& script = *read.script;
   const bool dials =
       std::any_of(script.statements.begin(), script.statements.end(),
-                  [](const dryrun::Statement& st) { return st.form == Form::kDial; });
+                  [](const run::Statement& st) { return st.form == Form::kDial; });
 
   dryrun::PrintWarnings(err, script.name, dryrun::ScriptWarnings(script),
                         dryrun::FixedWaitsNote(script));
   SignalWatch signals({SIGINT, SIGTERM, SIGHUP});
   LiveLine line(*address, options.downloads, signals, isatty(STDERR_FILENO) ? stderr : nullptr);
   std::vector<Event> events;
-  dryrun::PlayResult play;
+  run::PlayResult play;
   try {
     if (!dials) line.Connect();
-    play = dryrun::Play(script, line, events);
+    play = run::Play(script, line, events);
   } catch (const NoConnection& failure) {
     err << "logwright: no connection: " << failure.what() << '\n';
     return 3;
   }
   line.Close();
   const dryrun::Report report = LiveReport(script, *address, play, std::move(events), line.facts());
-  dryrun::PrintReport(out, report, options.showPassword);
+  dryrun::PrintReport(out, report, run::PasswordShown(options.showPassword));
   return report.verdict.passed ? 0 : 1;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "call/live_line.h"
-#include "dryrun/interpreter.h"
+#include "run/interpreter.h"
 #include "dryrun/report.h"
 
 // A script played on a real board over telnet: the dry run's interpreter on
@@ -22,8 +22,8 @@ struct CallOptions {
 
 // The report of a call that was played: what the caller achieved, as far as
 // the caller's side can tell it.
-dryrun::Report LiveReport(const dryrun::Script& script, const Address& address,
-                          const dryrun::PlayResult& play, std::vector<dryrun::Event> events,
+dryrun::Report LiveReport(const run::Script& script, const Address& address,
+                          const run::PlayResult& play, std::vector<run::Event> events,
                           const LiveLine::Facts& facts);
 
 // The command: 0 when the call ends normally, 1 when the script fails, 2 for

@@ -5,13 +5,13 @@
 #include "call/progress.h"
 #include "call/protocol_letter.h"
 #include "call/transfer.h"
-#include "dryrun/interpreter.h"
+#include "run/interpreter.h"
 
 namespace lw::call {
 
 namespace {
 
-using dryrun::Arrival;
+using run::Arrival;
 
 // One piece of the transcript holds at most this much.
 constexpr size_t kPieceMost = 4096;
@@ -71,7 +71,7 @@ Micros LiveLine::Now() const {
 }
 
 Clock::time_point LiveLine::At(Micros when) const {
-  return start_ + std::min(when, std::chrono::duration_cast<Micros>(dryrun::kMaxCall));
+  return start_ + std::min(when, std::chrono::duration_cast<Micros>(run::kMaxCall));
 }
 
 bool LiveLine::Carrier() const {
@@ -186,7 +186,7 @@ std::optional<Arrival> LiveLine::Receive(Micros deadline) {
   return TextArrival(std::move(piece));
 }
 
-dryrun::Transfer LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                                        std::vector<Arrival>& taken) {
   if (Interrupted() || !Carrier()) return {false, 0, "the line was down"};
   std::unique_ptr<Transfer> receiver =
@@ -241,12 +241,12 @@ dryrun::Transfer LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, std:
       receiver->Cancel("the board closed the connection");
       continue;
     }
-    if (Now() >= dryrun::kMaxCall) {
+    if (Now() >= run::kMaxCall) {
       receiver->Cancel("the call had run two hours");
       continue;
     }
     const Connection::Woke woke =
-        connection_->Wait(At(std::min(receiver->Deadline(), dryrun::kMaxCall)));
+        connection_->Wait(At(std::min(receiver->Deadline(), run::kMaxCall)));
     if (woke == Connection::Woke::kData) bytes = connection_->TakeData();
   }
   progress.End();

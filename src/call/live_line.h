@@ -10,14 +10,14 @@
 #include "call/address.h"
 #include "call/connection.h"
 #include "call/signals.h"
-#include "dryrun/line.h"
+#include "run/line.h"
 
 // The caller's side of a real call: a telnet connection on the real clock,
 // behind the same interface as the modelled board, so the dry run's
 // interpreter plays the script on it unchanged.
 namespace lw::call {
 
-using dryrun::Micros;
+using run::Micros;
 
 // The call could not be made at all.
 class NoConnection : public std::runtime_error {
@@ -25,7 +25,7 @@ class NoConnection : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class LiveLine : public dryrun::Line {
+class LiveLine : public run::Line {
  public:
   static constexpr auto kConnectTimeout = std::chrono::seconds(30);
   // What came is handed on once the board has been quiet this long, so that
@@ -56,9 +56,9 @@ class LiveLine : public dryrun::Line {
   void Dial(std::string_view entry) override;
   void HangUp() override;
   void Send(std::string_view bytes) override;
-  std::optional<dryrun::Arrival> Receive(Micros deadline) override;
-  dryrun::Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
-                               std::vector<dryrun::Arrival>& taken) override;
+  std::optional<run::Arrival> Receive(Micros deadline) override;
+  run::TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+                               std::vector<run::Arrival>& taken) override;
   std::string Asking() const override;
   bool UnreadGoesToTransfers() const override { return true; }
 
@@ -68,7 +68,7 @@ class LiveLine : public dryrun::Line {
   void EndCall(std::string why);
   void Note(std::string text);
   void NoteBoardClosed();
-  dryrun::Arrival TextArrival(std::string text);
+  run::Arrival TextArrival(std::string text);
 
   Address address_;
   std::filesystem::path downloads_;
@@ -77,7 +77,7 @@ class LiveLine : public dryrun::Line {
   Clock::time_point start_;
   std::unique_ptr<Connection> connection_;
   std::string buffer_;  // what came and was not handed on yet
-  std::deque<dryrun::Arrival> notes_;
+  std::deque<run::Arrival> notes_;
   std::string lastLine_;  // the last line the board showed, for Asking
   Facts facts_;
 };

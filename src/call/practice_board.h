@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "call/connection.h"
-#include "dryrun/traits.h"
+#include "board/traits.h"
 
 // The modelled board served over telnet, for trying a script or a terminal
 // program on: the dry run's board fed by a connection instead of by the
@@ -21,7 +21,7 @@ struct ServeOptions {
 // One caller's call on a board with these traits, until the board hangs up
 // (after G or its keyboard time-out), the caller drops the line or the
 // connection's wake-up descriptor becomes readable.
-void ServeCall(std::unique_ptr<Connection> connection, const dryrun::Traits& traits);
+void ServeCall(std::unique_ptr<Connection> connection, const board::Traits& traits);
 
 // The command: serves until SIGINT or SIGTERM; 0 then, 2 for a bad option,
 // 3 when the address cannot be listened on.

@@ -9,7 +9,7 @@
 
 namespace lw::call {
 
-using Micros = std::chrono::microseconds;  // the same type as lw::dryrun::Micros
+using Micros = std::chrono::microseconds;  // the same type as lw::run::Micros
 enum class Protocol { kXmodem, kYmodem, kAscii };
 
 // One side of a file transfer as a state machine that knows no socket and no clock of its

@@ -2,10 +2,22 @@
 
 #include <algorithm>
 
-#include "dryrun/board_texts.h"
-#include "dryrun/tokens.h"
+#include "board/board_texts.h"
+#include "run/tokens.h"
 
 namespace lw::dryrun {
+
+namespace texts = board::texts;
+
+using run::Statement;
+using run::Script;
+using run::Upper;
+using run::Split;
+using run::Tokens;
+using run::Event;
+using run::Failure;
+using run::Quote;
+using board::Board;
 
 namespace {
 

@@ -5,14 +5,20 @@
 #include <string_view>
 #include <vector>
 
-#include "dryrun/board.h"
+#include "board/board.h"
 #include "dryrun/report.h"
-#include "dryrun/script_reader.h"
+#include "run/script_reader.h"
 
 // What the script means to answer, against what the board took: the name
 // and password lines as the script types them, and the record of which line
 // answered each prompt.
 namespace lw::dryrun {
+
+// What the answers are read from.
+using board::Board;
+using run::Event;
+using run::Failure;
+using run::Script;
 
 // The role of each send: what the last wait before it waited for.
 enum class Role { kOther, kName, kPassword, kCommand };

@@ -3,12 +3,37 @@
 #include <algorithm>
 
 #include "dryrun/answers.h"
-#include "dryrun/board.h"
-#include "dryrun/board_texts.h"
-#include "dryrun/interpreter.h"
-#include "dryrun/tokens.h"
+#include "board/board.h"
+#include "board/board_texts.h"
+#include "run/interpreter.h"
+#include "run/tokens.h"
 
 namespace lw::dryrun {
+
+namespace texts = board::texts;
+
+using run::Statement;
+using run::Warning;
+using run::Script;
+using run::ReadResult;
+using run::ReadScriptFile;
+using run::PlayResult;
+using run::Play;
+using run::Upper;
+using run::Tokens;
+using run::Micros;
+using run::Event;
+using run::Failure;
+using run::Verdict;
+using run::CallTime;
+using run::Quote;
+using run::Joined;
+using board::Traits;
+using board::DeriveTraits;
+using board::ApplyTraits;
+using board::AllBoards;
+using board::PromptsHolding;
+using board::Board;
 
 namespace {
 
@@ -355,7 +380,7 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
     return all ? kEndsNormally : kScriptFails;
   }
   Report report = DryRunScript(script, traits);
-  PrintReport(out, report, options.showPassword);
+  PrintReport(out, report, run::PasswordShown(options.showPassword));
   return report.verdict.passed ? kEndsNormally : kScriptFails;
 }
 

@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "dryrun/report.h"
-#include "dryrun/script_reader.h"
-#include "dryrun/traits.h"
+#include "run/script_reader.h"
+#include "board/traits.h"
 
 // The dry run as a whole: a script played on a modelled board, a pure
 // function of the script and the board's traits.
 namespace lw::dryrun {
+
+// What a dry run plays.
+using board::Traits;
+using run::Script;
+using run::Warning;
 
 struct DryRunOptions {
   std::string file;

@@ -6,6 +6,18 @@
 
 namespace lw::dryrun {
 
+using run::Warning;
+using run::Visible;
+using run::Count;
+using run::Event;
+using run::Verdict;
+using run::VerdictLine;
+using run::CallTime;
+using run::Quote;
+using board::kVariedTraits;
+using board::Describe;
+using board::TraitValue;
+
 namespace {
 
 constexpr size_t kShownMost = 100;
@@ -43,8 +55,8 @@ std::string Who(const Event& event) {
   return who;
 }
 
-std::string What(const Event& event, bool showPassword) {
-  const std::string& sent = !showPassword && !event.masked.empty() ? event.masked : event.text;
+std::string What(const Event& event, run::Password password) {
+  const std::string& sent = password == run::Password::kHidden && !event.masked.empty() ? event.masked : event.text;
   switch (event.kind) {
     case Event::kBoard:
     case Event::kDisplay:
@@ -129,72 +141,7 @@ std::string Padded(std::string text, size_t width) {
 
 }  // namespace
 
-std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string joined;
-  for (const std::string& item : items) {
-    if (!joined.empty()) joined += ", ";
-    joined += item;
-  }
-  return joined;
-}
-
-std::string CallTime(Micros at) {
-  long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(at).count());
-  char text[32];
-  std::snprintf(text, sizeof text, "%02ld:%02ld", seconds / 60, seconds % 60);
-  return text;
-}
-
-namespace {
-
-// Why a call failed, the password hidden.
-const std::string& MaskedWhy(const Failure& failure) {
-  return failure.masked.empty() ? failure.why : failure.masked;
-}
-
-// Why a call failed, as the report may show it.
-const std::string& Why(const Failure& failure, bool showPassword) {
-  return showPassword ? failure.why : MaskedWhy(failure);
-}
-
-}  // namespace
-
-std::string VerdictLine(const Verdict& verdict, bool showPassword) {
-  std::string line = "verdict: ";
-  if (verdict.passed) {
-    line += "the call ends normally after " + CallTime(verdict.length);
-    if (!verdict.achieved.empty()) line += ": " + Joined(verdict.achieved);
-    if (!verdict.missed.empty()) line += "; " + Joined(verdict.missed);
-    if (!verdict.remark.empty()) line += " (" + verdict.remark + ")";
-    return Visible(line);
-  }
-  const Failure& failure = *verdict.failure;
-  // When more followed the failure, each part says when it came.
-  const bool more = failure.laterTimeouts > 0 || !failure.end.empty();
-  line += "fails at line " + std::to_string(failure.line) + " after " + CallTime(verdict.length) +
-          ": " + (more ? "at " + CallTime(failure.at) + " " : "") + Why(failure, showPassword);
-  if (!failure.jumpedTo.empty()) line += "; the script then jumped to " + failure.jumpedTo + ":";
-  if (failure.laterTimeouts > 0) {
-    line += "; " +
-            (failure.laterTimeouts == 1 ? std::string("one more wait")
-                                        : Count(failure.laterTimeouts) + " more waits") +
-            " timed out, the last at " + CallTime(failure.lastTimeoutAt) + " on line " +
-            std::to_string(failure.lastTimeoutLine) + ": " + failure.lastTimeoutWhy;
-  }
-  if (!failure.end.empty()) line += "; in the end " + failure.end;
-  std::vector<std::string> done = verdict.achieved;
-  if (!done.empty() || !verdict.missed.empty()) {
-    line += ". Before that: " + (done.empty() ? std::string("nothing") : Joined(done));
-    if (!verdict.missed.empty()) line += "; " + Joined(verdict.missed);
-  }
-  return Visible(line);
-}
-
-void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
+void PrintReport(std::ostream& out, const Report& report, run::Password password) {
   if (report.heading.empty()) {
     out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
     out << "board: " << Describe(report.traits) << '\n';
@@ -215,19 +162,20 @@ void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
              (event.times == 1 ? " time more" : " times more") + ", to " + CallTime(event.lastAt) +
              ")";
     } else {
-      what = What(event, showPassword) + Repeated(event);
+      what = What(event, password) + Repeated(event);
     }
     out << CallTime(event.at) << "  " << Who(event) << ' ' << what << '\n';
   }
-  out << VerdictLine(report.verdict, showPassword) << '\n';
+  out << VerdictLine(report.verdict, password) << '\n';
 }
 
 void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
                    const std::string& note) {
   for (const Warning& warning : warnings) {
-    out << file << ':' << warning.line << ": warning: " << Visible(warning.text) << '\n';
+    out << "logwright: " << file << ':' << warning.line << ": warning: " << Visible(warning.text)
+        << '\n';
   }
-  if (!note.empty()) out << file << ": note: " << note << '\n';
+  if (!note.empty()) out << "logwright: " << file << ": note: " << note << '\n';
 }
 
 void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs) {

@@ -73,7 +73,7 @@ class RawBoard {
 std::string ReceiveUntil(LiveLine& line, const std::string& wanted) {
   std::string text;
   while (text.find(wanted) == std::string::npos) {
-    std::optional<dryrun::Arrival> arrival = line.Receive(line.Now() + Micros(3s));
+    std::optional<run::Arrival> arrival = line.Receive(line.Now() + Micros(3s));
     if (!arrival) break;
     text += arrival->text;
   }
@@ -123,7 +123,7 @@ TEST(LiveLine, NegotiatesAsABbsTerminalAndCarriesEveryByte) {
   bbs.join();
   EXPECT_EQ(failed.get_future().get(), "");
 
-  std::optional<dryrun::Arrival> closed = line.Receive(line.Now() + Micros(2s));
+  std::optional<run::Arrival> closed = line.Receive(line.Now() + Micros(2s));
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->shown, "(the board closed the connection)");
   EXPECT_FALSE(line.Carrier());
@@ -199,8 +199,8 @@ TEST(LiveLine, ShowsAPromptAsAPieceOfItsOwnAndSaysWhatTheBoardShows) {
   });
   LiveLine line(Address{"127.0.0.1", board.Port()}, ".", signals, nullptr);
   line.Connect();
-  std::optional<dryrun::Arrival> lines = line.Receive(line.Now() + Micros(2s));
-  std::optional<dryrun::Arrival> prompt = line.Receive(line.Now() + Micros(2s));
+  std::optional<run::Arrival> lines = line.Receive(line.Now() + Micros(2s));
+  std::optional<run::Arrival> prompt = line.Receive(line.Now() + Micros(2s));
   ASSERT_TRUE(lines && prompt);
   EXPECT_EQ(lines->text, "\r\nScanning for new bulletins...\r\n");
   EXPECT_EQ(prompt->text, "Scan Message Base (Enter)=yes? ");

@@ -12,6 +12,8 @@
 #include "support/worked_example.h"
 
 namespace lw::dryrun {
+using namespace lw::run;
+using namespace lw::board;
 namespace {
 
 // The worked example with one line replaced, or left out (nullptr).
@@ -32,7 +34,7 @@ Script WorkedExampleWith(size_t index, const char* replacement) {
 
 std::string Transcript(const Report& report, bool showPassword) {
   std::ostringstream out;
-  PrintReport(out, report, showPassword);
+  PrintReport(out, report, PasswordShown(showPassword));
   return out.str();
 }
 

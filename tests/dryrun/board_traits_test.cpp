@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "dryrun/dry_run.h"
-#include "dryrun/traits.h"
+#include "board/traits.h"
 #include "support/scenarios.h"
 #include "support/worked_example.h"
 
 namespace lw::dryrun {
+using namespace lw::run;
+using namespace lw::board;
 namespace {
 
 using test::Lines;
@@ -26,7 +28,7 @@ Script Parsed(const std::vector<std::string>& lines) {
 
 std::string Transcript(const Report& report) {
   std::ostringstream out;
-  PrintReport(out, report, true);
+  PrintReport(out, report, Password::kShown);
   return out.str();
 }
 

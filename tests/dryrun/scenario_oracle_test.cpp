@@ -7,11 +7,13 @@
 
 #include "driver/main_cycle.h"
 #include "dryrun/dry_run.h"
-#include "dryrun/traits.h"
+#include "board/traits.h"
 #include "support/scenarios.h"
 #include "support/virtual_host.h"
 
 namespace lw::dryrun {
+using namespace lw::run;
+using namespace lw::board;
 namespace {
 
 std::string WrittenScript(const test::Scenario& scenario) {
@@ -23,7 +25,7 @@ std::string WrittenScript(const test::Scenario& scenario) {
 
 std::string Transcript(const Report& report) {
   std::ostringstream out;
-  PrintReport(out, report, true);
+  PrintReport(out, report, Password::kShown);
   return out.str();
 }
 

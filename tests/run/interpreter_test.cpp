@@ -1,6 +1,6 @@
 // The interpreter against a line that is no board: pieces of text that arrive
 // at set moments, and a record of what the script typed.
-#include "dryrun/interpreter.h"
+#include "run/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lw::dryrun {
+namespace lw::run {
 namespace {
 
 using std::chrono::seconds;
@@ -46,7 +46,7 @@ class ScriptedLine : public Line {
     now_ = std::max(now_, deadline);
     return std::nullopt;
   }
-  Transfer ReceiveFile(const lines::ProtocolCode&, std::string_view,
+  TransferResult ReceiveFile(const lines::ProtocolCode&, std::string_view,
                        std::vector<Arrival>& taken) override {
     now_ += seconds(10);
     while (!arrivals_.empty() && arrivals_.front().at <= now_) {
@@ -235,4 +235,4 @@ TEST(Interpreter, LoopsAndDeadLinesEnd) {
 }
 
 }  // namespace
-}  // namespace lw::dryrun
+}  // namespace lw::run

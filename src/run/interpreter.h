@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "dryrun/line.h"
-#include "dryrun/report.h"
-#include "dryrun/script_reader.h"
+#include "run/line.h"
+#include "run/verdict.h"
+#include "run/script_reader.h"
 
 // Statements on the line's clock, in the plain reading of the script
 // language: a wait looks at what arrived since the previous match, letters
 // compared as they are; the time-out jumps; "|" is Enter.
-namespace lw::dryrun {
+namespace lw::run {
 
 struct PlayResult {
   std::optional<Failure> failure;
@@ -33,4 +33,4 @@ PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);
 // (a loop) is kept once and followed by a kRepeat that says how often.
 void FoldRepeats(std::vector<Event>& events, size_t from = 0);
 
-}  // namespace lw::dryrun
+}  // namespace lw::run

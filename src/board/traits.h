@@ -5,11 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "dryrun/script_reader.h"
+#include "run/script_reader.h"
 
 // How the modelled board is set up: a few named traits, each a way boards of
 // the family differ that decides whether a script gets through.
-namespace lw::dryrun {
+namespace lw::board {
+
+// What the traits are read from.
+using run::Script;
 
 enum class DownloadPrompt { kBefore, kAfter, kNone };
 
@@ -81,4 +84,4 @@ bool ModelShows(std::string_view text);
 // The prompts of the model that hold the text.
 std::vector<std::string> PromptsHolding(std::string_view text);
 
-}  // namespace lw::dryrun
+}  // namespace lw::board

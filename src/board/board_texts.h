@@ -7,7 +7,7 @@
 // texts: the prompts as boards of the PCBoard family word them (the board
 // adds the question mark and the blank), and the model's own notes, which
 // stand in parentheses because no board shows them.
-namespace lw::dryrun::texts {
+namespace lw::board::texts {
 
 inline constexpr std::string_view kLanguagesHeading = "Operational Languages Available:";
 inline constexpr std::string_view kLanguageNames[] = {"English", "Deutsch",  "Francais",
@@ -95,4 +95,4 @@ inline std::string Transferring(std::string_view file, std::string_view protocol
          std::to_string(bytes) + " bytes)";
 }
 
-}  // namespace lw::dryrun::texts
+}  // namespace lw::board::texts

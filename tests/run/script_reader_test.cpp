@@ -1,6 +1,6 @@
 // The reader: every form the writer writes, in any case, and the files that
 // are no script, each with its message.
-#include "dryrun/script_reader.h"
+#include "run/script_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
 
-namespace lw::dryrun {
+namespace lw::run {
 using namespace std::string_literals;
 namespace {
 
@@ -141,4 +141,4 @@ TEST(ScriptReader, FilesThatCannotBeReadAsScripts) {
 }
 
 }  // namespace
-}  // namespace lw::dryrun
+}  // namespace lw::run

@@ -1,8 +1,8 @@
-#include "dryrun/interpreter.h"
+#include "run/interpreter.h"
 
 #include <algorithm>
 
-namespace lw::dryrun {
+namespace lw::run {
 
 namespace {
 
@@ -245,7 +245,7 @@ class Interpreter {
     if (!line_.UnreadGoesToTransfers()) Drain(line_.Now());
     Log(Event::kDownload, st.line, file + " with " + std::string(protocol->name));
     std::vector<Arrival> taken;
-    Transfer transfer = line_.ReceiveFile(*protocol, file, taken);
+    TransferResult transfer = line_.ReceiveFile(*protocol, file, taken);
     for (const Arrival& arrival : taken) Show(arrival, Event::kReceiver);
     if (transfer.received) {
       Log(Event::kReceived, st.line, file + " (" + std::to_string(transfer.bytes) + " bytes)");
@@ -416,4 +416,4 @@ PlayResult Play(const Script& script, Line& line, std::vector<Event>& events) {
   return Interpreter(script, line, events).Run();
 }
 
-}  // namespace lw::dryrun
+}  // namespace lw::run

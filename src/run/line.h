@@ -9,9 +9,9 @@
 #include "script/lines.h"
 
 // The caller's side of a connection, as the script uses it. The modelled
-// board is one; a live modem line could be another. The line keeps the
-// call's clock: on a model it is virtual, on a live line it would be real.
-namespace lw::dryrun {
+// board (board/) is one, the live telnet line (call/) the other. The line
+// keeps the call's clock: on the model it is virtual, on a live line real.
+namespace lw::run {
 
 using Micros = std::chrono::microseconds;
 
@@ -23,7 +23,7 @@ struct Arrival {
   Micros at{0};       // when its last byte arrived
 };
 
-struct Transfer {
+struct TransferResult {
   bool received = false;
   long bytes = 0;
   std::string why;  // when nothing was received
@@ -48,7 +48,7 @@ class Line {
   virtual std::optional<Arrival> Receive(Micros deadline) = 0;
   // Receives one file; whatever arrives meanwhile goes to the protocol and
   // is handed back in `taken`, unseen by the waits.
-  virtual Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+  virtual TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                                std::vector<Arrival>& taken) = 0;
   // What the other side is waiting for, for the report.
   virtual std::string Asking() const = 0;
@@ -59,4 +59,4 @@ class Line {
   virtual bool UnreadGoesToTransfers() const { return false; }
 };
 
-}  // namespace lw::dryrun
+}  // namespace lw::run

@@ -1,12 +1,12 @@
-#include "dryrun/script_reader.h"
+#include "run/script_reader.h"
 
 #include <algorithm>
 
-#include "dryrun/tokens.h"
-#include "dryrun/visible.h"
+#include "run/tokens.h"
+#include "run/visible.h"
 #include "platform/os/small_file.h"
 
-namespace lw::dryrun {
+namespace lw::run {
 
 namespace {
 
@@ -341,4 +341,4 @@ ReadResult ReadScriptFile(const std::filesystem::path& path) {
   return result;
 }
 
-}  // namespace lw::dryrun
+}  // namespace lw::run

@@ -1,11 +1,18 @@
-#include "dryrun/traits.h"
+#include "board/traits.h"
 
 #include <algorithm>
 
-#include "dryrun/board_texts.h"
-#include "dryrun/tokens.h"
+#include "board/board_texts.h"
+#include "run/tokens.h"
 
-namespace lw::dryrun {
+namespace lw::board {
+
+using run::Statement;
+using run::Script;
+using run::Upper;
+using run::Tokens;
+using run::IsDirectory;
+using run::IsDate;
 
 namespace {
 
@@ -368,4 +375,4 @@ std::string Describe(const Traits& traits) {
   return text;
 }
 
-}  // namespace lw::dryrun
+}  // namespace lw::board

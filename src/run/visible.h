@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace lw::dryrun {
+namespace lw::run {
 
 // Bytes from the board or the script as text anyone's terminal shows as it
 // stands: code page 437 characters as their Unicode (UTF-8), the controls a
@@ -13,4 +13,4 @@ std::string Visible(std::string_view bytes);
 // "4,990"
 std::string Count(long number);
 
-}  // namespace lw::dryrun
+}  // namespace lw::run

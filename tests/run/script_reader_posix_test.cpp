@@ -14,10 +14,10 @@
 #include <future>
 #include <string>
 
-#include "dryrun/script_reader.h"
+#include "run/script_reader.h"
 #include "support/temp_dir.h"
 
-namespace lw::dryrun {
+namespace lw::run {
 namespace {
 
 // Reads `name` on a thread of its own: a read that blocks fails the test
@@ -74,4 +74,4 @@ TEST(ScriptReader, WhatIsNoPlainFileIsRefusedAtOnceWithWhatItIs) {
 }
 
 }  // namespace
-}  // namespace lw::dryrun
+}  // namespace lw::run

@@ -6,7 +6,7 @@
 
 // How a board of the family reads a typed line: answers stacked with blanks
 // or ";" between them, commands and letters in any case.
-namespace lw::dryrun {
+namespace lw::run {
 
 inline std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -61,4 +61,4 @@ inline bool IsDate(std::string_view answer) {
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-}  // namespace lw::dryrun
+}  // namespace lw::run

@@ -1,14 +1,15 @@
 // The modelled board as a line: what it shows for what is typed, and when.
-#include "dryrun/board.h"
+#include "board/board.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dryrun/board_texts.h"
+#include "board/board_texts.h"
 
-namespace lw::dryrun {
+namespace lw::board {
+using namespace lw::run;
 namespace {
 
 using std::chrono::seconds;
@@ -139,7 +140,7 @@ TEST(Board, AFileComesOnlyWithItsOwnProtocolInTheTimeTheLineNeeds) {
   Board board = AtCommandPrompt();
   board.Send("d game.zip x\r");
   std::vector<Arrival> taken;
-  Transfer wrong = board.ReceiveFile(lines::kProtocols[1], "GAME.ZIP", taken);
+  TransferResult wrong = board.ReceiveFile(lines::kProtocols[1], "GAME.ZIP", taken);
   EXPECT_FALSE(wrong.received);
   EXPECT_EQ(wrong.why, "the board did not start sending it with Ymodem within 60 s");
 
@@ -147,7 +148,7 @@ TEST(Board, AFileComesOnlyWithItsOwnProtocolInTheTimeTheLineNeeds) {
   right.Send("d game.zip x\r");
   const Micros start = right.Now();
   taken.clear();
-  Transfer transfer = right.ReceiveFile(lines::kProtocols[0], "game.zip", taken);
+  TransferResult transfer = right.ReceiveFile(lines::kProtocols[0], "game.zip", taken);
   ASSERT_TRUE(transfer.received);
   // 480 blocks of 133 bytes at 240 bytes a second, after the two notices.
   EXPECT_GE(right.Now() - start, seconds(266));
@@ -179,4 +180,4 @@ TEST(Board, GoodbyeEndsTheCall) {
 }
 
 }  // namespace
-}  // namespace lw::dryrun
+}  // namespace lw::board

@@ -12,7 +12,7 @@
 
 // Bytes of a script file to statements with their line numbers. The forms
 // are the writer's own (script/lines); keywords are read in any case.
-namespace lw::dryrun {
+namespace lw::run {
 
 struct Statement {
   lines::Form form = lines::Form::kSpacer;
@@ -58,4 +58,4 @@ ReadResult ParseScript(std::string_view bytes, std::string_view name);
 // the name is refused at once with what it is.
 ReadResult ReadScriptFile(const std::filesystem::path& path);
 
-}  // namespace lw::dryrun
+}  // namespace lw::run

@@ -6,13 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "dryrun/line.h"
-#include "dryrun/traits.h"
+#include "run/line.h"
+#include "board/traits.h"
 
 // A board of the PCBoard family as a small state machine: the log-on, the
 // mail scan and the N, D and G commands with their prompts, driven by what
 // the caller types, at 2,400 bit/s on the call's virtual clock.
-namespace lw::dryrun {
+namespace lw::board {
+
+// The line the board is, in the script language's terms.
+using run::Arrival;
+using run::Line;
+using run::Micros;
+using run::TransferResult;
 
 // What a line of `count` bytes costs at 2,400 bit/s (ten bits a byte).
 constexpr Micros CharTime(long count) {
@@ -77,7 +83,7 @@ class Board : public Line {
   void Send(std::string_view bytes) override;
   void TypedBy(int scriptLine) override { typingLine_ = scriptLine; }
   std::optional<Arrival> Receive(Micros deadline) override;
-  Transfer ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+  TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                        std::vector<Arrival>& taken) override;
   std::string Asking() const override;
 
@@ -90,10 +96,12 @@ class Board : public Line {
     char letter = 'X';
   };
   std::optional<SendRequest> FileOffered() const;
+  // How a transfer ended: the file whole, or nothing of it.
+  enum class FileEnd { kWhole, kNothing };
   // The real sender has ended: the board goes on as after its own transfer.
-  void Delivered(bool whole);
-  // The password prompt, whose answer echoes as dots.
-  bool AskingSecret() const;
+  void Delivered(FileEnd end);
+  // What the board echoes of `typed` at the prompt it is asking now.
+  std::string Echoed(std::string_view typed) const;
   // When the board next moves by itself (a time-out, a hang-up).
   Micros NextDue() const { return NextEvent(); }
 
@@ -153,6 +161,7 @@ class Board : public Line {
   void Display(std::string_view what, long bytes);
   void SysopDisplay(std::string_view what, long bytes);
   void Note(std::string_view note);
+  static std::string EchoOf(Ask kind, std::string_view typed);
   void Echo(Ask kind, const std::string& typed);
   void Transmit(Arrival arrival, long bytes);
 
@@ -198,7 +207,6 @@ class Board : public Line {
   void StartDownload(std::optional<std::string> firstName);
   void CheckRequest();
   void StartSending();
-  enum class FileEnd { kWhole, kNothing };
   void EndTransfer(FileEnd end);
   void HangUpNow(std::string_view note);
   void Goodbye();
@@ -249,4 +257,4 @@ class Board : public Line {
   Facts facts_;
 };
 
-}  // namespace lw::dryrun
+}  // namespace lw::board

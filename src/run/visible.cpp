@@ -1,8 +1,8 @@
-#include "dryrun/visible.h"
+#include "run/visible.h"
 
 #include "platform/cp437.h"
 
-namespace lw::dryrun {
+namespace lw::run {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string Count(long number) {
   return number < 0 ? "-" + digits : digits;
 }
 
-}  // namespace lw::dryrun
+}  // namespace lw::run
