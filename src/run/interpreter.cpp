@@ -305,7 +305,8 @@ class Interpreter {
         if (textKind == Event::kBoard) Log(Event::kEcho, 0, arrival.shown, arrival.at);
         return;
       case Arrival::kText:
-        Log(textKind, 0, arrival.shown, arrival.at);
+        // A live line shows no more of a long line than its start.
+        if (!arrival.shown.empty()) Log(textKind, 0, arrival.shown, arrival.at);
         return;
       case Arrival::kDisplay:
         Log(textKind == Event::kReceiver ? Event::kReceiver : Event::kDisplay, 0, arrival.shown,

@@ -58,8 +58,6 @@ class LiveCallE2e : public ::testing::Test {
     return Script("ASCII.SCR", {{"send \"d GAME.ZIP X |\"", "send \"d GAME.ZIP A |\""},
                                 {"Download XM \"GAME.ZIP\"", "Download AS \"GAME.ZIP\""}});
   }
-  // For the runs that wait a time-out out.
-  std::string Quick() { return Script("QUICK.SCR", {{"timeout 180 failed", "timeout 10 failed"}}); }
 
   test::TempDir work_;
 };
@@ -126,23 +124,6 @@ TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
     EXPECT_NE(VerdictOf(call.output).find(c.received), std::string::npos) << call.output;
     EXPECT_EQ(downloads.Read("GAME.ZIP"), call::BoardFile("GAME.ZIP", c.protocol)) << c.script;
   }
-}
-
-TEST_F(LiveCallE2e, ADownloadPromptBeforeTheTransferFailsAtTheSameLineAsTheDryRun) {
-  ServedBoard board({"--board", "download-prompt=before"});
-  test::TempDir downloads;
-  // The receiver waits for a sender that never starts until it gives up,
-  // then the wait after it runs out.
-  CommandResult call = RunCommand(
-      {LOGWRIGHT_BINARY, "--call", board.Address(), Quick(), "--downloads", downloads.path()});
-  CommandResult dry =
-      RunCommand({LOGWRIGHT_BINARY, "--dry-run", Quick(), "--board", "download-prompt=before"});
-  EXPECT_EQ(call.status, 1) << call.output;
-  EXPECT_EQ(dry.status, 1);
-  EXPECT_NE(VerdictOf(dry.output).find("verdict: fails at line 28 "), std::string::npos);
-  EXPECT_NE(VerdictOf(call.output).find("verdict: fails at line 28 "), std::string::npos)
-      << call.output;
-  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
 }
 
 // A board of the test's own on a free port: it takes one call and runs

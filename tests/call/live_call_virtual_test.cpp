@@ -1,0 +1,247 @@
+// Whole calls on the live line, run on a virtual clock against the modelled
+// board or a board of the test's own: the interpreter, the line's cutting of
+// what comes and the receivers, as a real call runs them, in milliseconds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "board/traits.h"
+#include "call/live_call.h"
+#include "call/live_line.h"
+#include "call/virtual_board.h"
+#include "support/temp_dir.h"
+#include "support/worked_example.h"
+
+namespace lw::call {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ModelledPeer;
+using test::ScriptedPeer;
+using test::VirtualEdge;
+
+run::Script WorkedExample(const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+  std::string bytes;
+  for (std::string line : lw::test::WorkedExampleLines()) {
+    for (const auto& [from, to] : changes) {
+      if (line == from) line = to;
+    }
+    bytes += line + "\r\n";
+  }
+  run::ReadResult read = run::ParseScript(bytes, "MYBOARD.SCR");
+  EXPECT_TRUE(read.script) << read.error;
+  return *read.script;
+}
+
+board::Traits TraitsOf(const run::Script& script, std::string_view set) {
+  board::Traits traits = board::DeriveTraits(script);
+  std::vector<std::string> fixed;
+  if (!set.empty()) {
+    EXPECT_EQ(board::ApplyTraits(set, traits, fixed), std::nullopt);
+  }
+  return traits;
+}
+
+struct Played {
+  run::PlayResult play;
+  std::string verdict;  // without the call's length
+  std::string transcript;
+  Micros took{0};
+  LiveLine::Facts facts;
+};
+
+std::string WithoutLength(std::string verdict) {
+  return std::regex_replace(verdict, std::regex("after [0-9]+:[0-9]+"), "after MM:SS");
+}
+
+// The script called over the live line on the virtual clock.
+Played Call(const run::Script& script, test::Peer& peer, const std::filesystem::path& downloads,
+            bool telnet = true) {
+  SignalWatch signals({});
+  auto edge = std::make_unique<VirtualEdge>(peer, telnet);
+  LiveLine line(Address{"bbs.example.org", 23}, downloads, signals, nullptr, std::move(edge));
+  std::vector<run::Event> events;
+  Played played;
+  line.Connect();
+  played.play = run::Play(script, line, events);
+  line.Close();
+  played.took = line.Now();
+  played.facts = line.facts();
+  const dryrun::Report report =
+      LiveReport(script, Address{"bbs.example.org", 23}, played.play, events, line.facts());
+  std::ostringstream out;
+  dryrun::PrintReport(out, report, false);
+  played.transcript = out.str();
+  played.verdict = WithoutLength(run::VerdictLine(report.verdict));
+  return played;
+}
+
+// Where the dry run of the same script on the same board fails.
+std::string DryVerdict(const run::Script& script, const board::Traits& traits) {
+  board::Board board(traits, board::Board::Call::kStartsAtDial);
+  std::vector<run::Event> events;
+  const run::PlayResult play = run::Play(script, board, events);
+  return play.failure ? std::to_string(play.failure->line) : "passed";
+}
+
+TEST(LiveCallOnTheVirtualClock, TheWorkedExampleLogsOnAndDownloadsFromTheModelledBoard) {
+  const run::Script script = WorkedExample();
+  ModelledPeer board(TraitsOf(script, ""));
+  lw::test::TempDir downloads;
+  const Played played = Call(script, board, downloads.path());
+  EXPECT_FALSE(played.play.failure) << played.transcript;
+  EXPECT_EQ(played.verdict,
+            "verdict: the call ends normally after MM:SS: logged on as JOHN SMITH, mail scanned, "
+            "new files listed, GAME.ZIP received with Xmodem, left the board")
+      << played.transcript;
+  EXPECT_EQ(downloads.Read("GAME.ZIP"), BoardFile("GAME.ZIP", Protocol::kXmodem));
+  EXPECT_TRUE(board.Board().facts().loggedOff);
+}
+
+// The receiver waits for a sender that never starts until it gives up on
+// its own clock, then the wait after it runs out: minutes of call.
+TEST(LiveCallOnTheVirtualClock, ADownloadPromptBeforeTheTransferFailsAtTheSameLineAsTheDryRun) {
+  const run::Script script = WorkedExample({{"timeout 180 failed", "timeout 10 failed"}});
+  const board::Traits traits = TraitsOf(script, "download-prompt=before");
+  ModelledPeer board(traits);
+  lw::test::TempDir downloads;
+  const auto began = std::chrono::steady_clock::now();
+  const Played played = Call(script, board, downloads.path());
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+  EXPECT_GT(played.took, Micros(60s)) << "the receiver's own time-outs ran on the virtual clock";
+  ASSERT_TRUE(played.play.failure) << played.transcript;
+  EXPECT_EQ(played.play.failure->line, 28) << played.transcript;
+  EXPECT_EQ(DryVerdict(script, traits), "28");
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+}
+
+}  // namespace
+}  // namespace lw::call
+
+namespace lw::call {
+namespace {
+
+run::Script ScriptOf(const std::string& text) {
+  run::ReadResult read = run::ParseScript(text, "X.SCR");
+  EXPECT_TRUE(read.script) << read.error;
+  return read.script ? *read.script : run::Script{};
+}
+
+// A board that answers each line typed with the next of `replies`, and
+// hangs up after the last when `hangUp`.
+std::unique_ptr<ScriptedPeer> Answering(std::string first, std::vector<std::string> replies,
+                                        bool hangUp) {
+  auto peer = std::make_unique<ScriptedPeer>(
+      [replies = std::move(replies), next = size_t(0), hangUp](
+          ScriptedPeer& self, std::string& heard, Micros) mutable {
+        std::string out;
+        for (size_t end = heard.find('\r'); end != std::string::npos; end = heard.find('\r')) {
+          heard.erase(0, end + 1);
+          if (next < replies.size()) out += replies[next++];
+          if (next == replies.size() && hangUp) self.HangUp();
+        }
+        return out;
+      });
+  peer->Put(std::move(first));
+  return peer;
+}
+
+// A sender of Xmodem blocks that never check: every 'C' or NAK gets a
+// block whose CRC is wrong, as telnet leaves a block from a raw port.
+class SpoiltBlocks : public test::Peer {
+ public:
+  void Hear(std::string_view data, Micros) override {
+    for (char c : data) {
+      if (c == 'C' || c == '\x15') {
+        std::string block = "\x01\x01\xfe";
+        block += std::string(128, 'x');
+        block += "\x00\x00";
+        block[1] = '\x01';
+        out_ += std::string(block.data(), 133);
+      }
+    }
+  }
+  std::string Say(Micros) override { return std::exchange(out_, {}); }
+  Micros NextDue() const override { return out_.empty() ? Micros::max() : Micros(0); }
+  bool HungUp() const override { return false; }
+
+ private:
+  std::string out_;
+};
+
+// The worked example's prompts up to its password, and what the board does after it.
+constexpr const char* kGraphics = "Do you want graphics (Enter)=no? ";
+const std::vector<std::string> kToPassword = {"What is your first name? ",
+                                              "Password (Dots will echo)? "};
+
+TEST(LiveVerdicts, SayWhatTheBoardAnswered) {
+  const run::Script example = WorkedExample();
+  const run::Script download = ScriptOf(
+      "timeout 20 failed\r\nDownload XM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n");
+  const run::Script rubbedOut = ScriptOf(
+      "timeout 5 failed\r\nwaitfor \"ommand?\"\r\nsend \"X |\"\r\nwaitfor \"tinue\"\r\n"
+      "stop\r\nfailed:\r\n");
+  struct Row {
+    const char* name;
+    const run::Script& script;
+    std::function<std::unique_ptr<test::Peer>()> board;
+    bool telnet;
+    std::string has;      // in the verdict
+    std::string hasNot;   // nowhere in the verdict
+  };
+  const Row rows[] = {
+      {"a board that refuses the password and hangs up", example,
+       [] {
+         std::vector<std::string> replies = kToPassword;
+         replies.push_back("\r\nIncorrect password. Press (Enter) to continue? ");
+         auto peer = Answering(kGraphics, replies, true);
+         return std::unique_ptr<test::Peer>(std::move(peer));
+       },
+       true, "verdict: fails at line 19 ", "logged on"},
+      {"the board's last prompt, not its echo rubbed out", rubbedOut,
+       [] {
+         return std::unique_ptr<test::Peer>(
+             Answering("\r\nCommand? ", {"X \b \b\b \b"}, false));
+       },
+       true, "waited 5 s for \"tinue\" while the board was showing \"Command?\"", "^H"},
+      {"spoilt blocks from a board that never spoke telnet", download,
+       [] { return std::unique_ptr<test::Peer>(std::make_unique<SpoiltBlocks>()); }, false,
+       "it may not speak telnet; try raw://bbs.example.org:23", ""},
+      {"spoilt blocks from a telnet board", download,
+       [] { return std::unique_ptr<test::Peer>(std::make_unique<SpoiltBlocks>()); }, true,
+       "received nothing", "raw://"},
+  };
+  for (const Row& row : rows) {
+    std::unique_ptr<test::Peer> board = row.board();
+    lw::test::TempDir downloads;
+    const Played played = Call(row.script, *board, downloads.path(), row.telnet);
+    EXPECT_NE(played.verdict.find(row.has), std::string::npos) << row.name << "\n"
+                                                                << played.transcript;
+    if (!row.hasNot.empty()) {
+      EXPECT_EQ(played.verdict.find(row.hasNot), std::string::npos) << row.name << "\n"
+                                                                   << played.transcript;
+    }
+  }
+}
+
+// One endless line: the transcript shows its start and says how much more
+// came; the waits still see all of it.
+TEST(LiveLineOnTheVirtualClock, ALongLineIsShortenedAsItComes) {
+  const run::Script script =
+      ScriptOf("timeout 5 failed\r\nwaitfor \"END\"\r\nwaitfor \"never\"\r\nstop\r\nfailed:\r\n");
+  std::string line(100000, 'x');
+  line.replace(90000, 3, "END");
+  ScriptedPeer board([](ScriptedPeer&, std::string&, Micros) { return std::string(); });
+  board.Put(line);
+  const Played played = Call(script, board, ".");
+  EXPECT_NE(played.verdict.find("fails at line 3 "), std::string::npos) << played.verdict;
+  EXPECT_LT(played.transcript.size(), 2000u) << played.transcript;
+  EXPECT_NE(played.transcript.find("(98000 more bytes of the line above)"), std::string::npos)
+      << played.transcript.substr(played.transcript.size() - 600);
+}
+
+}  // namespace
+}  // namespace lw::call
