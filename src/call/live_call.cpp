@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <map>
 
 #include "board/board_texts.h"
@@ -50,7 +51,9 @@ void Hide(std::string& text, const std::string& password) {
 struct Requests {
   std::string name;
   std::string password;
-  bool loggedOn = false;
+  // The waits that matched after the password went: the board went on
+  // past it when the next prompt came and the line stayed up after it.
+  int promptsAfterPassword = 0;
   bool mailScanned = false;
   bool listed = false;
   bool leaving = false;
@@ -66,7 +69,7 @@ Requests ReadRequests(const run::Script& script, std::vector<Event>& events) {
     const auto found = byLine.find(event.line);
     const run::Statement* st = found == byLine.end() ? nullptr : found->second;
     if (event.kind == Event::kMatched && st != nullptr) {
-      done.loggedOn = done.loggedOn || passwordSent;
+      if (passwordSent) ++done.promptsAfterPassword;
       done.mailScanned = done.mailScanned || mailAsked;
       done.listed = done.listed || listAsked;
       matched = st->Typed();
@@ -97,13 +100,24 @@ Requests ReadRequests(const run::Script& script, std::vector<Event>& events) {
 
 }  // namespace
 
+std::optional<std::string> DownloadsFault(const std::filesystem::path& downloads) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(downloads, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
+  if (error) return "cannot be looked at: " + error.message();
+  if (!std::filesystem::is_directory(status)) return "is not a directory";
+  if (access(downloads.c_str(), W_OK | X_OK) != 0) return "is not writable";
+  return std::nullopt;
+}
+
 dryrun::Report LiveReport(const run::Script& script, const Address& address,
                           const run::PlayResult& play, std::vector<Event> events,
                           const LiveLine::Facts& facts) {
   dryrun::Report report;
   report.file = script.name;
   report.heading = {
-      "Call of " + script.name + " to telnet " + address.Shown(),
+      "Call of " + script.name + " to " +
+          (address.framing == Address::Framing::kRaw ? "raw TCP " : "telnet ") + address.Shown(),
       "reading: a wait matches what arrived since the previous match, letters as they are; a "
       "time-out jumps; \"|\" is Enter"};
   const Requests done = ReadRequests(script, events);
@@ -124,7 +138,11 @@ dryrun::Report LiveReport(const run::Script& script, const Address& address,
   verdict.length = play.length;
   verdict.failure = play.failure;
   verdict.passed = !play.failure.has_value();
-  if (done.loggedOn) {
+  // A board that takes the password asks on; one that refuses it may
+  // still say "continue" before it hangs up.
+  const bool loggedOn = done.promptsAfterPassword >= 2 ||
+                        (done.promptsAfterPassword == 1 && !facts.boardHungUp);
+  if (loggedOn) {
     verdict.achieved.push_back(done.name.empty() ? "logged on" : "logged on as " + done.name);
   }
   if (done.mailScanned) verdict.achieved.push_back("mail scanned");
@@ -146,15 +164,15 @@ dryrun::Report LiveReport(const run::Script& script, const Address& address,
 }
 
 int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
-  const std::optional<Address> address = ParseAddress(options.address);
+  const std::optional<Address> address = ParseCallAddress(options.address);
   if (!address) {
-    err << "logwright: " << options.address << " is no HOST[:PORT] address\n";
+    err << "logwright: " << options.address
+        << " is no HOST[:PORT], telnet://HOST[:PORT] or raw://HOST:PORT address\n";
     return 2;
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.downloads, error)) {
-    err << "logwright: the downloads directory " << options.downloads.string()
-        << " is not a directory\n";
+  if (std::optional<std::string> fault = DownloadsFault(options.downloads)) {
+    err << "logwright: the downloads directory " << options.downloads.string() << ' ' << *fault
+        << '\n';
     return 2;
   }
   run::ReadResult read = run::ReadScriptFile(options.file);
@@ -183,6 +201,19 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   line.Close();
   const dryrun::Report report = LiveReport(script, *address, play, std::move(events), line.facts());
   dryrun::PrintReport(out, report, options.showPassword);
+  // A call ended by a signal ends the program by it, once the verdict is
+  // out, so that a shell loop of calls stops too.
+  if (const int signal = signals.Caught(); signal != 0) {
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+  }
   return report.verdict.passed ? 0 : 1;
 }
 

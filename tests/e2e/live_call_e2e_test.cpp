@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -258,8 +259,11 @@ TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
   }
 }
 
+// The verdict comes out, then the program ends by the signal, so that a
+// shell loop of calls stops as it would for any program.
 TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
-  for (const char* signal : {"INT", "TERM", "HUP"}) {
+  const std::pair<const char*, int> signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  for (const auto& [signal, number] : signals) {
     // A board that shows its first prompt and then nothing while the script waits.
     OwnBoard board([](call::Connection& connection) {
       Ask(connection, "Do you want graphics (Enter)=no? ");
@@ -270,7 +274,7 @@ TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
         RunCommand({"timeout", "--preserve-status", "-s", signal, "1", LOGWRIGHT_BINARY, "--call",
                     board.Address(), Script("MYBOARD.SCR")});
     const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_EQ(call.status, 1) << signal << "\n" << call.output << call.errors;
+    EXPECT_EQ(call.status, 128 + number) << signal << "\n" << call.output << call.errors;
     EXPECT_LT(took, 3s) << signal;
     EXPECT_NE(call.output.find("board    (SIG" + std::string(signal) + ": the caller hangs up)\n"),
               std::string::npos)
