@@ -298,11 +298,11 @@ std::optional<Board::SendRequest> Board::FileOffered() const {
   return SendRequest{sending_.file, sending_.letter};
 }
 
-void Board::Delivered(bool whole) {
+void Board::Delivered(FileEnd end) {
   if (!sending_.active) return;
   sending_.active = false;
-  if (whole) facts_.sent.push_back(sending_.file);
-  EndTransfer(whole ? FileEnd::kWhole : FileEnd::kNothing);
+  if (end == FileEnd::kWhole) facts_.sent.push_back(sending_.file);
+  EndTransfer(end);
 }
 
 bool Board::AskingSecret() const {

@@ -96,8 +96,10 @@ class Board : public Line {
     char letter = 'X';
   };
   std::optional<SendRequest> FileOffered() const;
+  // How a transfer ended: the file whole, or nothing of it.
+  enum class FileEnd { kWhole, kNothing };
   // The real sender has ended: the board goes on as after its own transfer.
-  void Delivered(bool whole);
+  void Delivered(FileEnd end);
   // The password prompt, whose answer echoes as dots.
   bool AskingSecret() const;
   // When the board next moves by itself (a time-out, a hang-up).
@@ -204,7 +206,6 @@ class Board : public Line {
   void StartDownload(std::optional<std::string> firstName);
   void CheckRequest();
   void StartSending();
-  enum class FileEnd { kWhole, kNothing };
   void EndTransfer(FileEnd end);
   void HangUpNow(std::string_view note);
   void Goodbye();

@@ -200,7 +200,7 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   }
   line.Close();
   const dryrun::Report report = LiveReport(script, *address, play, std::move(events), line.facts());
-  dryrun::PrintReport(out, report, options.showPassword);
+  dryrun::PrintReport(out, report, run::PasswordShown(options.showPassword));
   // A call ended by a signal ends the program by it, once the verdict is
   // out, so that a shell loop of calls stops too.
   if (const int signal = signals.Caught(); signal != 0) {

@@ -85,7 +85,7 @@ class Call {
       if (std::optional<Board::SendRequest> request = board_.FileOffered()) {
         const bool whole = SendFile(*request, std::exchange(early, {}));
         if (!connection_->Open()) return;
-        board_.Delivered(whole);
+        board_.Delivered(whole ? Board::FileEnd::kWhole : Board::FileEnd::kNothing);
         continue;
       }
       const Micros due = board_.NextDue();

@@ -73,7 +73,7 @@ Played Call(const run::Script& script, test::Peer& peer, const std::filesystem::
   const dryrun::Report report =
       LiveReport(script, Address{"bbs.example.org", 23}, played.play, events, line.facts());
   std::ostringstream out;
-  dryrun::PrintReport(out, report, false);
+  dryrun::PrintReport(out, report, run::Password::kHidden);
   played.transcript = out.str();
   played.verdict = WithoutLength(run::VerdictLine(report.verdict));
   return played;

@@ -58,7 +58,8 @@ ModelledPeer::ModelledPeer(board::Traits traits)
 
 void ModelledPeer::EndSender() {
   if (!sender_ || !sender_->Finished()) return;
-  board_.Delivered(sender_->Succeeded());
+  board_.Delivered(sender_->Succeeded() ? board::Board::FileEnd::kWhole
+                                       : board::Board::FileEnd::kNothing);
   sender_.reset();
 }
 
