@@ -128,10 +128,6 @@ void Connection::Take(std::string_view wire) {
     data_ += wire;
     return;
   }
-  for (char c : wire) {
-    if (c == '\xff' || (afterCr_ && c == '\0')) telnetSeen_ = true;
-    afterCr_ = c == '\r';
-  }
   codec_.Feed(wire);
   data_ += codec_.TakeData();
 }
@@ -233,7 +229,7 @@ class SocketWire : public Wire {
   bool Open() const override { return connection_->Open(); }
   bool PeerClosed() const override { return connection_->PeerClosed(); }
   void Close() override { connection_->Close(); }
-  bool TelnetSeen() const override { return connection_->TelnetSeen(); }
+  bool TelnetSeen() const override { return connection_->Codec().TelnetSeen(); }
 
  private:
   std::unique_ptr<Connection> connection_;

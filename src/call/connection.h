@@ -50,7 +50,7 @@ class Connection {
   bool PeerClosed() const { return peerClosed_; }
   void Close();
   TelnetCodec& Codec() { return codec_; }
-  bool TelnetSeen() const { return telnetSeen_; }
+  const TelnetCodec& Codec() const { return codec_; }
 
  private:
   void ReadSome();
@@ -61,8 +61,6 @@ class Connection {
   int wakeFd_;
   Address::Framing framing_;
   TelnetCodec codec_;
-  bool telnetSeen_ = false;
-  bool afterCr_ = false;
   bool peerClosed_ = false;
   std::string data_;
   std::string unsent_;

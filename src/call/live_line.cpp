@@ -145,7 +145,9 @@ void LiveLine::Follow(std::string_view text) {
     }
   }
   // Only the end of a long line can be shown.
-  if (screenLine_.size() > 2 * kAskingMost) screenLine_.erase(0, screenLine_.size() - kAskingMost);
+  if (screenLine_.size() > 4 * kAskingMost) {
+    screenLine_.erase(0, screenLine_.size() - 2 * kAskingMost);
+  }
 }
 
 std::string LiveLine::Shorten(std::string_view text) {

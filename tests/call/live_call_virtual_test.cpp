@@ -3,7 +3,9 @@
 // what comes and the receivers, as a real call runs them, in milliseconds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -62,7 +64,9 @@ Played Call(const run::Script& script, test::Peer& peer, const std::filesystem::
             bool telnet = true) {
   SignalWatch signals({});
   auto edge = std::make_unique<VirtualEdge>(peer, telnet);
-  LiveLine line(Address{"bbs.example.org", 23}, downloads, signals, nullptr, std::move(edge));
+  Address address{"bbs.example.org", 23};
+  if (!telnet) address.framing = Address::Framing::kRaw;
+  LiveLine line(address, downloads, signals, nullptr, std::move(edge));
   std::vector<run::Event> events;
   Played played;
   line.Connect();
@@ -71,7 +75,7 @@ Played Call(const run::Script& script, test::Peer& peer, const std::filesystem::
   played.took = line.Now();
   played.facts = line.facts();
   const dryrun::Report report =
-      LiveReport(script, Address{"bbs.example.org", 23}, played.play, events, line.facts());
+      LiveReport(script, address, played.play, events, line.facts());
   std::ostringstream out;
   dryrun::PrintReport(out, report, run::Password::kHidden);
   played.transcript = out.str();
@@ -149,19 +153,13 @@ std::unique_ptr<ScriptedPeer> Answering(std::string first, std::vector<std::stri
   return peer;
 }
 
-// A sender of Xmodem blocks that never check: every 'C' or NAK gets a
-// block whose CRC is wrong, as telnet leaves a block from a raw port.
+// A telnet board whose Xmodem blocks never check: every 'C' or NAK gets a
+// block whose CRC is wrong.
 class SpoiltBlocks : public test::Peer {
  public:
   void Hear(std::string_view data, Micros) override {
     for (char c : data) {
-      if (c == 'C' || c == '\x15') {
-        std::string block = "\x01\x01\xfe";
-        block += std::string(128, 'x');
-        block += "\x00\x00";
-        block[1] = '\x01';
-        out_ += std::string(block.data(), 133);
-      }
+      if (c == 'C' || c == '\x15') out_ += "\x01\x01\xfe" + std::string(130, 'x');
     }
   }
   std::string Say(Micros) override { return std::exchange(out_, {}); }
@@ -169,7 +167,40 @@ class SpoiltBlocks : public test::Peer {
   bool HungUp() const override { return false; }
 
  private:
-  std::string out_;
+  std::string out_ = "\xff\xfb\x01Command? ";  // IAC WILL ECHO, as a telnet server opens
+};
+
+// A raw TCP port sending by Xmodem a file that holds every byte value, and
+// 0xFF twice and CR NUL, as they are.
+class RawSender : public test::Peer {
+ public:
+  RawSender() {
+    for (int i = 0; i < 1024; ++i) file_ += static_cast<char>(i % 256);
+    file_.replace(300, 4, std::string("\xff\xff\r\0", 4));
+  }
+  void Hear(std::string_view data, Micros now) override {
+    if (!sender_) {
+      // The line that asks for the file; the receiver's first 'C' may follow it.
+      const size_t enter = data.find('\r');
+      if (enter == std::string_view::npos) return;
+      data.remove_prefix(enter + 1);
+      sender_ = MakeSender(Protocol::kXmodem, "GAME.ZIP", file_);
+      sender_->Start(now);
+    }
+    sender_->Feed(data, now);
+  }
+  std::string Say(Micros now) override {
+    if (!sender_) return std::exchange(prompt_, {});
+    if (!sender_->Finished() && sender_->Deadline() <= now) sender_->Tick(now);
+    return sender_->TakeOutput();
+  }
+  Micros NextDue() const override { return sender_ ? sender_->Deadline() : Micros::max(); }
+  bool HungUp() const override { return false; }
+
+ private:
+  std::string file_;
+  std::string prompt_ = "Command? ";
+  std::unique_ptr<Transfer> sender_;
 };
 
 // The worked example's prompts up to its password, and what the board does after it.
@@ -180,7 +211,8 @@ const std::vector<std::string> kToPassword = {"What is your first name? ",
 TEST(LiveVerdicts, SayWhatTheBoardAnswered) {
   const run::Script example = WorkedExample();
   const run::Script download = ScriptOf(
-      "timeout 20 failed\r\nDownload XM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n");
+      "timeout 20 failed\r\nwaitfor \"ommand?\"\r\nsend \"d GAME.ZIP X |\"\r\n"
+      "Download XM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n");
   const run::Script rubbedOut = ScriptOf(
       "timeout 5 failed\r\nwaitfor \"ommand?\"\r\nsend \"X |\"\r\nwaitfor \"tinue\"\r\n"
       "stop\r\nfailed:\r\n");
@@ -207,10 +239,13 @@ TEST(LiveVerdicts, SayWhatTheBoardAnswered) {
              Answering("\r\nCommand? ", {"X \b \b\b \b"}, false));
        },
        true, "waited 5 s for \"tinue\" while the board was showing \"Command?\"", "^H"},
-      {"spoilt blocks from a board that never spoke telnet", download,
-       [] { return std::unique_ptr<test::Peer>(std::make_unique<SpoiltBlocks>()); }, false,
+      {"a raw port's file taken through telnet", download,
+       [] { return std::unique_ptr<test::Peer>(std::make_unique<RawSender>()); }, true,
        "it may not speak telnet; try raw://bbs.example.org:23", ""},
-      {"spoilt blocks from a telnet board", download,
+      {"a raw port's file taken with raw://", download,
+       [] { return std::unique_ptr<test::Peer>(std::make_unique<RawSender>()); }, false,
+       "the call ends normally after MM:SS: GAME.ZIP received with Xmodem", ""},
+      {"spoilt blocks from a board that speaks telnet", download,
        [] { return std::unique_ptr<test::Peer>(std::make_unique<SpoiltBlocks>()); }, true,
        "received nothing", "raw://"},
   };
@@ -218,6 +253,7 @@ TEST(LiveVerdicts, SayWhatTheBoardAnswered) {
     std::unique_ptr<test::Peer> board = row.board();
     lw::test::TempDir downloads;
     const Played played = Call(row.script, *board, downloads.path(), row.telnet);
+    if (std::getenv("LOGWRIGHT_SHOW_TRANSCRIPT") != nullptr) std::cout << played.verdict << "\n";
     EXPECT_NE(played.verdict.find(row.has), std::string::npos) << row.name << "\n"
                                                                 << played.transcript;
     if (!row.hasNot.empty()) {

@@ -4,18 +4,21 @@
 #include <utility>
 
 #include "call/protocol_letter.h"
+#include "call/telnet_codec.h"
 
 namespace lw::call::test {
 
+// The board's bytes reach the line as a socket would hand them on: through
+// the caller's telnet codec, unless the board is taken as it is.
 class VirtualWire : public Wire {
  public:
-  explicit VirtualWire(VirtualEdge& edge) : edge_(edge) {}
+  explicit VirtualWire(VirtualEdge& edge) : edge_(edge), codec_(TelnetCodec::Side::kCaller) {}
 
   Woke Wait(Micros until) override {
     for (;;) {
       if (!data_.empty()) return Woke::kData;
       if (closed_ || peerClosed_) return Woke::kClosed;
-      data_ += edge_.peer_.Say(edge_.now_);
+      data_ += Decoded(edge_.peer_.Say(edge_.now_));
       if (!data_.empty()) return Woke::kData;
       if (edge_.peer_.HungUp()) {
         peerClosed_ = true;
@@ -27,7 +30,7 @@ class VirtualWire : public Wire {
     }
   }
   std::string TakeData() override {
-    if (data_.empty()) data_ = edge_.peer_.Say(edge_.now_);
+    if (data_.empty()) data_ = Decoded(edge_.peer_.Say(edge_.now_));
     return std::exchange(data_, {});
   }
   void Send(std::string_view data) override {
@@ -38,14 +41,28 @@ class VirtualWire : public Wire {
   bool Open() const override { return !closed_ && !peerClosed_; }
   bool PeerClosed() const override { return peerClosed_; }
   void Close() override { closed_ = true; }
-  bool TelnetSeen() const override { return edge_.telnet_; }
+  bool TelnetSeen() const override { return codec_.TelnetSeen(); }
 
  private:
+  std::string Decoded(std::string wire) {
+    if (!edge_.telnet_) return wire;
+    codec_.Feed(wire);
+    codec_.TakeWire();  // its answers go nowhere: the board asks nothing
+    return codec_.TakeData();
+  }
+
   VirtualEdge& edge_;
+  TelnetCodec codec_;
   std::string data_;
   bool closed_ = false;
   bool peerClosed_ = false;
 };
+
+std::string TelnetEncoded(std::string_view data) {
+  TelnetCodec board(TelnetCodec::Side::kBoard);
+  board.Send(data);
+  return board.TakeWire();
+}
 
 std::unique_ptr<Wire> VirtualEdge::Dial(const Address&) {
   return std::make_unique<VirtualWire>(*this);
@@ -92,6 +109,10 @@ void ModelledPeer::TakeLines(Micros now) {
 }
 
 std::string ModelledPeer::Say(Micros now) {
+  return TelnetEncoded(Shown(now));
+}
+
+std::string ModelledPeer::Shown(Micros now) {
   std::string out;
   if (sender_) {
     if (!sender_->Finished() && sender_->Deadline() <= now) sender_->Tick(now);

@@ -25,9 +25,13 @@ class Peer {
   virtual bool HungUp() const = 0;
 };
 
+// Data as a telnet board sends it outside binary: 0xFF doubled, CR NUL.
+std::string TelnetEncoded(std::string_view data);
+
 class VirtualEdge : public Edge {
  public:
-  // `telnet`: whether the board speaks telnet, as the wire tells it.
+  // `telnet`: whether the line decodes telnet, as a call to a telnet
+  // address does; the board's bytes go as they are otherwise.
   explicit VirtualEdge(Peer& peer, bool telnet = true) : peer_(peer), telnet_(telnet) {}
   Micros Now() const override { return now_; }
   std::unique_ptr<Wire> Dial(const Address& address) override;
@@ -55,6 +59,7 @@ class ModelledPeer : public Peer {
 
  private:
   void TakeLines(Micros now);
+  std::string Shown(Micros now);
   void EndSender();
   board::Board board_;
   std::string typed_;
