@@ -2,6 +2,7 @@
 // board or a board of the test's own: the interpreter, the line's cutting of
 // what comes and the receivers, as a real call runs them, in milliseconds.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +278,23 @@ TEST(LiveLineOnTheVirtualClock, ALongLineIsShortenedAsItComes) {
   EXPECT_LT(played.transcript.size(), 2000u) << played.transcript;
   EXPECT_NE(played.transcript.find("(98000 more bytes of the line above)"), std::string::npos)
       << played.transcript.substr(played.transcript.size() - 600);
+}
+
+// The downloads directory is looked at before the call is made.
+TEST(LiveCall, SaysWhatIsWrongWithTheDownloadsDirectory) {
+  lw::test::TempDir top;
+  std::ofstream(top.File("FILE")) << "x";
+  EXPECT_EQ(DownloadsFault(top.path()), std::nullopt);
+  EXPECT_EQ(DownloadsFault(top.path() / "GONE"), "does not exist");
+  EXPECT_EQ(DownloadsFault(top.path() / "FILE"), "is not a directory");
+  std::filesystem::create_directory(top.path() / "RO");
+  std::filesystem::permissions(top.path() / "RO", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_exec);
+  // The superuser may write anywhere.
+  if (geteuid() != 0) {
+    EXPECT_EQ(DownloadsFault(top.path() / "RO"), "is not writable");
+  }
+  std::filesystem::permissions(top.path() / "RO", std::filesystem::perms::owner_all);
 }
 
 }  // namespace
