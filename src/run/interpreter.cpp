@@ -36,8 +36,9 @@ long Seconds(Micros span) {
 
 class Interpreter {
  public:
-  Interpreter(const Script& script, Line& line, std::vector<Event>& events)
-      : script_(script), line_(line), events_(events), firstEvent_(events.size()) {}
+  Interpreter(const Script& script, Line& line, std::vector<Event>& events,
+              const std::function<void(Event&)>* told = nullptr)
+      : script_(script), line_(line), events_(events), firstEvent_(events.size()), told_(told) {}
 
   PlayResult Run() {
     size_t pc = 0;
@@ -67,7 +68,7 @@ class Interpreter {
     }
     Drain(line_.Now());
     result_.length = line_.Now();
-    FoldRepeats(events_, firstEvent_);
+    if (told_ == nullptr) FoldRepeats(events_, firstEvent_);
     // A wait that ran out is where the script stops; a download that got
     // nothing counts only when no wait ran out.
     if (!result_.failure) result_.failure = std::move(downloadFailure_);
@@ -278,7 +279,7 @@ class Interpreter {
   // bytes are remembered, so that a wait that matches on them shows it.
   void Take(const Arrival& arrival) {
     Show(arrival, Event::kBoard);
-    if (arrival.kind == Arrival::kEcho && !arrival.text.empty()) {
+    if (arrival.kind == Arrival::kEcho && !arrival.text.empty() && told_ == nullptr) {
       const size_t start = seenBase_ + seen_.size();
       echoes_.push_back({start, start + arrival.text.size(), events_.size() - 1});
     }
@@ -338,6 +339,10 @@ class Interpreter {
     event.lastAt = event.at;
     event.line = line;
     event.text = std::move(text);
+    if (told_ != nullptr) {
+      (*told_)(event);
+      return;
+    }
     events_.push_back(std::move(event));
   }
 
@@ -352,6 +357,7 @@ class Interpreter {
   Line& line_;
   std::vector<Event>& events_;
   size_t firstEvent_;  // the first of this call's events
+  const std::function<void(Event&)>* told_;  // where events go as they happen, if not kept
   std::optional<Micros> timeout_;
   std::string timeoutLabel_;
   std::string seen_;
@@ -415,6 +421,11 @@ void FoldRepeats(std::vector<Event>& events, size_t from) {
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events) {
   return Interpreter(script, line, events).Run();
+}
+
+PlayResult Play(const Script& script, Line& line, const std::function<void(Event&)>& told) {
+  std::vector<Event> none;
+  return Interpreter(script, line, none, &told).Run();
 }
 
 }  // namespace lw::run

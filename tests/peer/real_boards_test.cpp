@@ -238,7 +238,8 @@ struct Watched {
   long maxKiB = 0;
 };
 Watched Watch(const std::vector<std::string>& argv,
-              std::function<void(pid_t, std::chrono::steady_clock::duration)> during) {
+              std::function<void(pid_t, std::chrono::steady_clock::duration,
+                                 const std::string&)> during) {
   int out[2];
   if (pipe(out) != 0) return {};
   const auto began = std::chrono::steady_clock::now();
@@ -257,7 +258,7 @@ Watched Watch(const std::vector<std::string>& argv,
   close(out[1]);
   Watched watched;
   for (;;) {
-    if (during) during(pid, std::chrono::steady_clock::now() - began);
+    if (during) during(pid, std::chrono::steady_clock::now() - began, watched.output);
     pollfd one{out[0], POLLIN, 0};
     if (poll(&one, 1, 50) <= 0) continue;
     char buffer[4096];
@@ -324,14 +325,19 @@ TEST(RealBoards, SigtermInTheMiddleOfAFloodEndsTheCallWithinASecond) {
     Flood(fd, connection, 50'000'000'000);
   });
   std::optional<std::chrono::steady_clock::duration> signalled;
-  const Watched call = Watch({LOGWRIGHT_BINARY, "--call", board.Address(), work.File("FLOOD.SCR")},
-                             [&](pid_t pid, std::chrono::steady_clock::duration since) {
-                               if (!signalled && since >= 1500ms) {
-                                 kill(pid, SIGTERM);
-                                 signalled = since;
-                               }
-                             });
+  std::string beforeSignal;
+  const Watched call = Watch(
+      {LOGWRIGHT_BINARY, "--call", board.Address(), work.File("FLOOD.SCR")},
+      [&](pid_t pid, std::chrono::steady_clock::duration since, const std::string& soFar) {
+        if (!signalled && since >= 1500ms) {
+          kill(pid, SIGTERM);
+          signalled = since;
+          beforeSignal = soFar;
+        }
+      });
   ASSERT_TRUE(signalled);
+  // The transcript came line by line into the pipe as the call went.
+  EXPECT_NE(beforeSignal.find("line 4   waits for \"ame\"\n"), std::string::npos) << beforeSignal;
   EXPECT_EQ(call.status, 128 + SIGTERM) << call.output;
   EXPECT_LT(call.took - *signalled, 1s);
   EXPECT_LT(call.maxKiB, 32 * 1024) << "KiB at most";
