@@ -62,12 +62,13 @@ std::string WithoutLength(std::string verdict) {
 
 // The script called over the live line on the virtual clock.
 Played Call(const run::Script& script, test::Peer& peer, const std::filesystem::path& downloads,
-            bool telnet = true) {
+            bool telnet = true, LiveLine::Tap tap = nullptr) {
   SignalWatch signals({});
   auto edge = std::make_unique<VirtualEdge>(peer, telnet);
   Address address{"bbs.example.org", 23};
   if (!telnet) address.framing = Address::Framing::kRaw;
   LiveLine line(address, downloads, signals, nullptr, std::move(edge));
+  line.TapArrivals(std::move(tap));
   std::vector<run::Event> events;
   Played played;
   line.Connect();
@@ -295,6 +296,27 @@ TEST(LiveCall, SaysWhatIsWrongWithTheDownloadsDirectory) {
     EXPECT_EQ(DownloadsFault(top.path() / "RO"), "is not writable");
   }
   std::filesystem::permissions(top.path() / "RO", std::filesystem::perms::owner_all);
+}
+
+// A screen that draws the board sees every byte as it came, the
+// transfer's too, marked as such.
+TEST(LiveLineOnTheVirtualClock, TheTapSeesEveryByteAsItComes) {
+  const run::Script script = ScriptOf(
+      "timeout 20 failed\r\nwaitfor \"ommand?\"\r\nsend \"d GAME.ZIP X |\"\r\n"
+      "Download XM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n");
+  RawSender board;
+  std::string text, transfer;
+  lw::test::TempDir downloads;
+  const Played played =
+      Call(script, board, downloads.path(), false, [&](std::string_view bytes, bool inTransfer) {
+        (inTransfer ? transfer : text) += bytes;
+      });
+  EXPECT_FALSE(played.play.failure) << played.transcript;
+  EXPECT_EQ(text, "Command? ");
+  // Eight blocks of 133 bytes, and EOT twice: the receiver makes sure of it.
+  EXPECT_EQ(transfer.size(), 8u * 133 + 2) << "what the receiver took";
+  EXPECT_EQ(transfer.front(), '\x01');
+  EXPECT_EQ(transfer.substr(transfer.size() - 2), "\x04\x04");
 }
 
 }  // namespace
