@@ -195,7 +195,9 @@ std::optional<Arrival> LiveLine::Receive(Micros deadline) {
     const Wire::Woke woke = wire_->Wait(At(deadline));
     if (woke == Wire::Woke::kWake) Interrupted();
   }
-  if (wire_ != nullptr && !due) buffer_ += Take(false);
+  // What the wire has read already is handed on, due or not; only a wait
+  // that is not over reads more.
+  if (wire_ != nullptr) buffer_ += Take(false);
   if (!notes_.empty() && buffer_.empty()) return NextNote();
   if (buffer_.empty()) {
     NoteBoardClosed();
