@@ -100,8 +100,8 @@ class Board : public Line {
   enum class FileEnd { kWhole, kNothing };
   // The real sender has ended: the board goes on as after its own transfer.
   void Delivered(FileEnd end);
-  // The password prompt, whose answer echoes as dots.
-  bool AskingSecret() const;
+  // What the board echoes of `typed` at the prompt it is asking now.
+  std::string Echoed(std::string_view typed) const;
   // When the board next moves by itself (a time-out, a hang-up).
   Micros NextDue() const { return NextEvent(); }
 
@@ -161,6 +161,7 @@ class Board : public Line {
   void Display(std::string_view what, long bytes);
   void SysopDisplay(std::string_view what, long bytes);
   void Note(std::string_view note);
+  static std::string EchoOf(Ask kind, std::string_view typed);
   void Echo(Ask kind, const std::string& typed);
   void Transmit(Arrival arrival, long bytes);
 
