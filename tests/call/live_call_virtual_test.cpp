@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -61,8 +61,9 @@ std::string WithoutLength(std::string verdict) {
 }
 
 // The script called over the live line on the virtual clock.
-Played Call(const run::Script& script, test::Peer& peer, const std::filesystem::path& downloads,
-            bool telnet = true, LiveLine::Tap tap = nullptr) {
+Played Call(const run::Script& script, test::BoardSide& peer,
+            const std::filesystem::path& downloads, bool telnet = true,
+            LiveLine::Tap tap = nullptr) {
   SignalWatch signals({});
   auto edge = std::make_unique<VirtualEdge>(peer, telnet);
   Address address{"bbs.example.org", 23};
@@ -76,8 +77,7 @@ Played Call(const run::Script& script, test::Peer& peer, const std::filesystem::
   line.Close();
   played.took = line.Now();
   played.facts = line.facts();
-  const dryrun::Report report =
-      LiveReport(script, address, played.play, events, line.facts());
+  const dryrun::Report report = LiveReport(script, address, played.play, events, line.facts());
   std::ostringstream out;
   dryrun::PrintReport(out, report, run::Password::kHidden);
   played.transcript = out.str();
@@ -140,9 +140,9 @@ run::Script ScriptOf(const std::string& text) {
 // hangs up after the last when `hangUp`.
 std::unique_ptr<ScriptedPeer> Answering(std::string first, std::vector<std::string> replies,
                                         bool hangUp) {
-  auto peer = std::make_unique<ScriptedPeer>(
-      [replies = std::move(replies), next = size_t(0), hangUp](
-          ScriptedPeer& self, std::string& heard, Micros) mutable {
+  auto peer =
+      std::make_unique<ScriptedPeer>([replies = std::move(replies), next = size_t(0), hangUp](
+                                         ScriptedPeer& self, std::string& heard, Micros) mutable {
         std::string out;
         for (size_t end = heard.find('\r'); end != std::string::npos; end = heard.find('\r')) {
           heard.erase(0, end + 1);
@@ -157,7 +157,7 @@ std::unique_ptr<ScriptedPeer> Answering(std::string first, std::vector<std::stri
 
 // A telnet board whose Xmodem blocks never check: every 'C' or NAK gets a
 // block whose CRC is wrong.
-class SpoiltBlocks : public test::Peer {
+class SpoiltBlocks : public test::BoardSide {
  public:
   void Hear(std::string_view data, Micros) override {
     for (char c : data) {
@@ -174,7 +174,7 @@ class SpoiltBlocks : public test::Peer {
 
 // A raw TCP port sending by Xmodem a file that holds every byte value, and
 // 0xFF twice and CR NUL, as they are.
-class RawSender : public test::Peer {
+class RawSender : public test::BoardSide {
  public:
   RawSender() {
     for (int i = 0; i < 1024; ++i) file_ += static_cast<char>(i % 256);
@@ -221,10 +221,10 @@ TEST(LiveVerdicts, SayWhatTheBoardAnswered) {
   struct Row {
     const char* name;
     const run::Script& script;
-    std::function<std::unique_ptr<test::Peer>()> board;
+    std::function<std::unique_ptr<test::BoardSide>()> board;
     bool telnet;
-    std::string has;      // in the verdict
-    std::string hasNot;   // nowhere in the verdict
+    std::string has;     // in the verdict
+    std::string hasNot;  // nowhere in the verdict
   };
   const Row rows[] = {
       {"a board that refuses the password and hangs up", example,
@@ -232,35 +232,35 @@ TEST(LiveVerdicts, SayWhatTheBoardAnswered) {
          std::vector<std::string> replies = kToPassword;
          replies.push_back("\r\nIncorrect password. Press (Enter) to continue? ");
          auto peer = Answering(kGraphics, replies, true);
-         return std::unique_ptr<test::Peer>(std::move(peer));
+         return std::unique_ptr<test::BoardSide>(std::move(peer));
        },
        true, "verdict: fails at line 19 ", "logged on"},
       {"the board's last prompt, not its echo rubbed out", rubbedOut,
        [] {
-         return std::unique_ptr<test::Peer>(
+         return std::unique_ptr<test::BoardSide>(
              Answering("\r\nCommand? ", {"X \b \b\b \b"}, false));
        },
        true, "waited 5 s for \"tinue\" while the board was showing \"Command?\"", "^H"},
       {"a raw port's file taken through telnet", download,
-       [] { return std::unique_ptr<test::Peer>(std::make_unique<RawSender>()); }, true,
+       [] { return std::unique_ptr<test::BoardSide>(std::make_unique<RawSender>()); }, true,
        "it may not speak telnet; try raw://bbs.example.org:23", ""},
       {"a raw port's file taken with raw://", download,
-       [] { return std::unique_ptr<test::Peer>(std::make_unique<RawSender>()); }, false,
+       [] { return std::unique_ptr<test::BoardSide>(std::make_unique<RawSender>()); }, false,
        "the call ends normally after MM:SS: GAME.ZIP received with Xmodem", ""},
       {"spoilt blocks from a board that speaks telnet", download,
-       [] { return std::unique_ptr<test::Peer>(std::make_unique<SpoiltBlocks>()); }, true,
+       [] { return std::unique_ptr<test::BoardSide>(std::make_unique<SpoiltBlocks>()); }, true,
        "received nothing", "raw://"},
   };
   for (const Row& row : rows) {
-    std::unique_ptr<test::Peer> board = row.board();
+    std::unique_ptr<test::BoardSide> board = row.board();
     lw::test::TempDir downloads;
     const Played played = Call(row.script, *board, downloads.path(), row.telnet);
     if (std::getenv("LOGWRIGHT_SHOW_TRANSCRIPT") != nullptr) std::cout << played.verdict << "\n";
     EXPECT_NE(played.verdict.find(row.has), std::string::npos) << row.name << "\n"
-                                                                << played.transcript;
+                                                               << played.transcript;
     if (!row.hasNot.empty()) {
       EXPECT_EQ(played.verdict.find(row.hasNot), std::string::npos) << row.name << "\n"
-                                                                   << played.transcript;
+                                                                    << played.transcript;
     }
   }
 }
@@ -289,8 +289,8 @@ TEST(LiveCall, SaysWhatIsWrongWithTheDownloadsDirectory) {
   EXPECT_EQ(DownloadsFault(top.path() / "GONE"), "does not exist");
   EXPECT_EQ(DownloadsFault(top.path() / "FILE"), "is not a directory");
   std::filesystem::create_directory(top.path() / "RO");
-  std::filesystem::permissions(top.path() / "RO", std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      top.path() / "RO", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   // The superuser may write anywhere.
   if (geteuid() != 0) {
     EXPECT_EQ(DownloadsFault(top.path() / "RO"), "is not writable");
@@ -307,10 +307,9 @@ TEST(LiveLineOnTheVirtualClock, TheTapSeesEveryByteAsItComes) {
   RawSender board;
   std::string text, transfer;
   lw::test::TempDir downloads;
-  const Played played =
-      Call(script, board, downloads.path(), false, [&](std::string_view bytes, bool inTransfer) {
-        (inTransfer ? transfer : text) += bytes;
-      });
+  const Played played = Call(
+      script, board, downloads.path(), false,
+      [&](std::string_view bytes, bool inTransfer) { (inTransfer ? transfer : text) += bytes; });
   EXPECT_FALSE(played.play.failure) << played.transcript;
   EXPECT_EQ(text, "Command? ");
   // Eight blocks of 133 bytes, and EOT twice: the receiver makes sure of it.

@@ -76,7 +76,7 @@ ModelledPeer::ModelledPeer(board::Traits traits)
 void ModelledPeer::EndSender() {
   if (!sender_ || !sender_->Finished()) return;
   board_.Delivered(sender_->Succeeded() ? board::Board::FileEnd::kWhole
-                                       : board::Board::FileEnd::kNothing);
+                                        : board::Board::FileEnd::kNothing);
   sender_.reset();
 }
 

@@ -13,11 +13,11 @@
 
 namespace lw::call::test {
 
-// The board's side: it hears what the caller sends and says what it sends
+// The board's side of the wire: it hears what the caller sends and says what it sends
 // by a time, on the call's clock.
-class Peer {
+class BoardSide {
  public:
-  virtual ~Peer() = default;
+  virtual ~BoardSide() = default;
   virtual void Hear(std::string_view data, Micros now) = 0;
   virtual std::string Say(Micros now) = 0;
   // When it next sends or moves by itself.
@@ -32,7 +32,7 @@ class VirtualEdge : public Edge {
  public:
   // `telnet`: whether the line decodes telnet, as a call to a telnet
   // address does; the board's bytes go as they are otherwise.
-  explicit VirtualEdge(Peer& peer, bool telnet = true) : peer_(peer), telnet_(telnet) {}
+  explicit VirtualEdge(BoardSide& peer, bool telnet = true) : peer_(peer), telnet_(telnet) {}
   Micros Now() const override { return now_; }
   std::unique_ptr<Wire> Dial(const Address& address) override;
   // Every byte the caller sent.
@@ -40,7 +40,7 @@ class VirtualEdge : public Edge {
 
  private:
   friend class VirtualWire;
-  Peer& peer_;
+  BoardSide& peer_;
   bool telnet_;
   Micros now_{0};
   std::string sent_;
@@ -48,7 +48,7 @@ class VirtualEdge : public Edge {
 
 // The modelled board as a telnet board serves it: its text and echo as
 // bytes, its files sent by a real sender.
-class ModelledPeer : public Peer {
+class ModelledPeer : public BoardSide {
  public:
   explicit ModelledPeer(board::Traits traits);
   void Hear(std::string_view data, Micros now) override;
@@ -68,7 +68,7 @@ class ModelledPeer : public Peer {
 
 // A peer told by a function: what it answers to each thing heard, and what
 // it sends meanwhile, as the test writes it.
-class ScriptedPeer : public Peer {
+class ScriptedPeer : public BoardSide {
  public:
   // `answer(heard, now)` gets all the caller sent since the last answer; it
   // returns what the board sends back (at once).

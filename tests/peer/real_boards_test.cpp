@@ -2,7 +2,6 @@
 // lrzsz's senders on its pty, a raw TCP port, and a board that floods the
 // line. They run the real binary and outside programs.
 #include <fcntl.h>
-#include <cerrno>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -220,9 +220,9 @@ TEST(RealBoards, ARawTcpBoardSendsEveryByteValueWithRaw) {
     const CommandResult call = RunCommand({LOGWRIGHT_BINARY, "--call", "raw://" + board.Address(),
                                            work.File("RAW.SCR"), "--downloads", downloads.path()});
     EXPECT_EQ(call.status, 0) << call.output << call.errors;
-    EXPECT_NE(call.output.find("Call of " + work.File("RAW.SCR") + " to raw TCP " +
-                               board.Address()),
-              std::string::npos)
+    EXPECT_NE(
+        call.output.find("Call of " + work.File("RAW.SCR") + " to raw TCP " + board.Address()),
+        std::string::npos)
         << call.output;
     EXPECT_TRUE(downloads.Read("ALL.BIN") == content) << "not byte for byte";
   }
@@ -237,9 +237,9 @@ struct Watched {
   std::chrono::steady_clock::duration took{};
   long maxKiB = 0;
 };
-Watched Watch(const std::vector<std::string>& argv,
-              std::function<void(pid_t, std::chrono::steady_clock::duration,
-                                 const std::string&)> during) {
+Watched Watch(
+    const std::vector<std::string>& argv,
+    std::function<void(pid_t, std::chrono::steady_clock::duration, const std::string&)> during) {
   int out[2];
   if (pipe(out) != 0) return {};
   const auto began = std::chrono::steady_clock::now();
@@ -307,9 +307,10 @@ TEST(RealBoards, AFloodOfOneEndlessLineEndsAtTheTimeOutInBoundedMemory) {
   EXPECT_GE(call.took, 1s);
   EXPECT_LT(call.took, 2500ms);
   EXPECT_LT(call.maxKiB, 32 * 1024) << "KiB at most";
-  EXPECT_NE(call.output.find("verdict: fails at line 4 after 00:01: waited 1 s for \"ame\" while the "
-                              "board was showing \"...xxx"),
-            std::string::npos)
+  EXPECT_NE(
+      call.output.find("verdict: fails at line 4 after 00:01: waited 1 s for \"ame\" while the "
+                       "board was showing \"...xxx"),
+      std::string::npos)
       << call.output;
   EXPECT_NE(call.output.find("more bytes of the line above)"), std::string::npos);
   std::cout << "flood: " << call.maxKiB << " KiB at most, "
@@ -326,15 +327,15 @@ TEST(RealBoards, SigtermInTheMiddleOfAFloodEndsTheCallWithinASecond) {
   });
   std::optional<std::chrono::steady_clock::duration> signalled;
   std::string beforeSignal;
-  const Watched call = Watch(
-      {LOGWRIGHT_BINARY, "--call", board.Address(), work.File("FLOOD.SCR")},
-      [&](pid_t pid, std::chrono::steady_clock::duration since, const std::string& soFar) {
-        if (!signalled && since >= 1500ms) {
-          kill(pid, SIGTERM);
-          signalled = since;
-          beforeSignal = soFar;
-        }
-      });
+  const Watched call =
+      Watch({LOGWRIGHT_BINARY, "--call", board.Address(), work.File("FLOOD.SCR")},
+            [&](pid_t pid, std::chrono::steady_clock::duration since, const std::string& soFar) {
+              if (!signalled && since >= 1500ms) {
+                kill(pid, SIGTERM);
+                signalled = since;
+                beforeSignal = soFar;
+              }
+            });
   ASSERT_TRUE(signalled);
   // The transcript came line by line into the pipe as the call went.
   EXPECT_NE(beforeSignal.find("line 4   waits for \"ame\"\n"), std::string::npos) << beforeSignal;
