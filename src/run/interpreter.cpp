@@ -41,20 +41,24 @@ class Interpreter {
 
   PlayResult Run() {
     size_t pc = 0;
-    long steps = 0;
+    size_t reached = 0;  // the furthest statement run so far
+    long again = 0;      // statements run a second time or more
     while (pc < script_.statements.size()) {
-      // A limit ends a call that went wrong before as its last part; a
-      // loop is named by the jump that makes it.
-      if (++steps > kMaxStatements) {
+      // Only a jump back runs a statement again: a loop is named by the
+      // jump that makes it. A limit ends a call that went wrong before as
+      // its last part.
+      if (pc < reached && ++again > kMaxStatementsAgain) {
         const int line = lastJumpLine_ != 0 ? lastJumpLine_ : script_.statements[pc].line;
+        const std::string count = std::to_string(kMaxStatementsAgain);
         if (result_.failure) {
           result_.failure->end = "line " + std::to_string(line) + " jumped back again and again, " +
-                                 "until " + std::to_string(kMaxStatements) + " statements had run";
+                                 "until " + count + " statements had run again";
         }
-        Fail(line, "ran " + std::to_string(kMaxStatements) +
-                       " statements without ending: the script loops");
+        Fail(line, "jumped back until " + count +
+                       " statements had run again, without ending: the script loops");
         break;
       }
+      reached = std::max(reached, pc + 1);
       if (line_.Now() >= kMaxCall) {
         if (result_.failure) result_.failure->end = "the script was still running after two hours";
         Fail(script_.statements[pc].line, "was still running after two hours");

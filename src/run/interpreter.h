@@ -21,9 +21,10 @@ struct PlayResult {
   bool hungUp = false;
 };
 
-// A script stops after this many statements or this long a call, so that a
-// loop ends too.
-inline constexpr long kMaxStatements = 10000;
+// A script whose jumps run back stops after this many statements run again,
+// so that a loop ends; a script that only runs on ends by itself, however
+// long. Any call stops after two hours.
+inline constexpr long kMaxStatementsAgain = 10000;
 inline constexpr Micros kMaxCall = std::chrono::hours(2);
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);

@@ -215,10 +215,27 @@ TEST(Interpreter, LoopsAndDeadLinesEnd) {
   std::vector<Event> events;
   PlayResult loop = Play(Parsed("again:\r\nIfOnline again\r\n"), looping, events);
   ASSERT_TRUE(loop.failure);
-  EXPECT_EQ(loop.failure->why, "ran 10000 statements without ending: the script loops");
+  EXPECT_EQ(loop.failure->why,
+            "jumped back until 10000 statements had run again, without ending: the script loops");
   EXPECT_EQ(loop.failure->line, 2) << "the jump that makes the loop";
   ASSERT_EQ(events.size(), 1u) << "the jumps fold into one";
-  EXPECT_EQ(events[0].times, 5000);
+  EXPECT_EQ(events[0].times, 5001);
+
+  // A script that only runs on is no loop, however long.
+  std::string straight;
+  for (int i = 0; i < 3 * kMaxStatementsAgain; ++i) straight += "CLEAR\r\n";
+  ScriptedLine runsOn;
+  events.clear();
+  EXPECT_FALSE(Play(Parsed(straight), runsOn, events).failure);
+  // Nor is one that jumps back a few times before it runs on.
+  ScriptedLine retries;
+  events.clear();
+  retries.Arrives(seconds(5), "x");
+  PlayResult retried =
+      Play(Parsed("timeout 1 again\r\nagain:\r\nwaitfor \"x\"\r\n" + straight), retries, events);
+  ASSERT_TRUE(retried.failure) << "a time-out is where a call goes wrong";
+  EXPECT_EQ(retried.failure->why, "waited 1 s for \"x\" while the other side was quiet");
+  EXPECT_EQ(retried.failure->end, "") << "the script ran to its end";
 
   ScriptedLine dead;
   events.clear();
