@@ -247,9 +247,13 @@ std::optional<Arrival> Board::Receive(Micros deadline) {
 TransferResult Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                             std::vector<Arrival>& taken) {
   const Micros givesUp = now_ + kReceiverWaits;
-  const std::string wanted = Upper(file);
   for (;;) {
-    if (sending_.active && sending_.file == wanted && sending_.letter == protocol.letter) {
+    // The receiver takes whatever its protocol brings: Xmodem and ASCII
+    // carry no name, so the file is saved under the script's; Ymodem's
+    // sender names it.
+    if (sending_.active && sending_.letter == protocol.letter) {
+      const std::string sent = sending_.file;
+      const std::string savedAs = protocol.letter == 'Y' ? sent : std::string(file);
       const Micros start = std::max(now_, sending_.from);
       while (!pending_.empty() && pending_.front().at <= start) {
         taken.push_back(std::move(pending_.front()));
@@ -262,9 +266,9 @@ TransferResult Board::ReceiveFile(const lines::ProtocolCode& protocol, std::stri
       now_ = start + TransferTime(protocol.letter, kFileBytes);
       outputFree_ = std::max(outputFree_, now_);
       sending_.active = false;
-      facts_.sent.push_back(wanted);
+      facts_.sent.push_back(sent);
       EndTransfer(FileEnd::kWhole);
-      return {true, kFileBytes, ""};
+      return {true, kFileBytes, "", savedAs == file ? "" : savedAs};
     }
     Micros next = NextEvent();
     if (!pending_.empty() && pending_.front().at <= givesUp && pending_.front().at <= next) {

@@ -252,8 +252,11 @@ class Interpreter {
     TransferResult transfer = line_.ReceiveFile(*protocol, file, taken);
     for (const Arrival& arrival : taken) Show(arrival, Event::kReceiver);
     if (transfer.received) {
-      Log(Event::kReceived, st.line, file + " (" + std::to_string(transfer.bytes) + " bytes)");
-      const std::string received = file + " received with " + std::string(protocol->name);
+      const std::string saved = transfer.savedAs.empty() ? file : transfer.savedAs;
+      Log(Event::kReceived, st.line,
+          saved + " (" + std::to_string(transfer.bytes) + " bytes" +
+              (saved != file ? ", under the name its sender gave it" : "") + ")");
+      const std::string received = saved + " received with " + std::string(protocol->name);
       if (std::find(result_.received.begin(), result_.received.end(), received) ==
           result_.received.end()) {
         result_.received.push_back(received);

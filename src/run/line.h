@@ -27,6 +27,9 @@ struct TransferResult {
   bool received = false;
   long bytes = 0;
   std::string why;  // when nothing was received
+  // The name the file was saved under, when not the one the script gave:
+  // a Ymodem sender names its file itself.
+  std::string savedAs = "";
 };
 
 class Line {
