@@ -29,8 +29,8 @@ constexpr size_t kWhoWidth = 8;
 // reading of it it plays.
 constexpr const char* kReading =
     "reading: a wait matches what arrived since the previous match, letters as they are; "
-    "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that file "
-    "with that protocol\n";
+    "a time-out jumps; \"|\" is Enter; Download receives what the board sends with that "
+    "protocol\n";
 
 // Text from the board as one transcript line: made visible, without the
 // blanks at its end, and cut when long (counted in characters, so that no

@@ -167,6 +167,7 @@ class Interpreter {
     Log(Event::kWait, st.line, Quote(text));
     const Micros start = line_.Now();
     const Micros deadline = timeout_ ? std::min(start + *timeout_, kMaxCall) : kMaxCall;
+    line_.WaitBegins(st.line, text, seen_);
     // Each piece is searched once, with the end of what came before it.
     size_t from = 0;
     for (;;) {
@@ -174,6 +175,7 @@ class Interpreter {
       if (found != std::string::npos) {
         MatchedAt(found, text.size());
         Forget(found + text.size());
+        line_.WaitEnds();
         Log(Event::kMatched, st.line, Quote(text));
         return true;
       }
@@ -191,6 +193,7 @@ class Interpreter {
         from = from > cut ? from - cut : 0;
       }
     }
+    line_.WaitEnds();
     const long waited = Seconds(line_.Now() - start);
     Log(Event::kTimedOut, st.line,
         Quote(text) + " did not come in " + std::to_string(waited) + " s");
