@@ -43,7 +43,7 @@ Report OnItsOwnBoard(const std::string& bytes) {
 
 std::string Transcript(const Report& report) {
   std::ostringstream out;
-  PrintReport(out, report, true);
+  PrintReport(out, report, Password::kShown);
   return out.str();
 }
 
