@@ -57,6 +57,8 @@ constexpr OptionEntry kOptions[] = {
      [](Invocation& in, std::string_view) { in.dryRun.allBoards = true; }},
     {"show-password", 0, "", std::nullopt, Bit(Mode::kDryRun) | Bit(Mode::kCall),
      [](Invocation& in, std::string_view) { in.dryRun.showPassword = true; }},
+    {"quiet", 'q', "", std::nullopt, Bit(Mode::kDryRun) | Bit(Mode::kCall),
+     [](Invocation& in, std::string_view) { in.dryRun.quiet = true; }},
     // The two live modes take their address as the option's value.
     {"call", 0, "HOST[:PORT]", Mode::kCall, Bit(Mode::kCall),
      [](Invocation& in, std::string_view value) { in.live.address = std::string(value); }},
@@ -266,9 +268,9 @@ std::string HelpText() {
   if (!traits.empty()) traits.back().pop_back();
   return "Usage: logwright\n"
          "       logwright --dry-run FILE.SCR [--board TRAIT=VALUE,...] [--all-boards]\n"
-         "                 [--show-password]\n"
+         "                 [--show-password] [-q]\n"
          "       logwright --call HOST[:PORT] FILE.SCR [--downloads DIR]\n"
-         "                 [--show-password]\n"
+         "                 [--show-password] [-q]\n"
          "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n"
          "       logwright --help | --version\n"
          "\n"
@@ -282,6 +284,7 @@ std::string HelpText() {
          Filled(traits, kDescribed, kWidth) +
          "  --all-boards          play the script on every set-up and print a table\n"
          "  --show-password       show the password in the transcript\n"
+         "  -q, --quiet           leave out the warnings and notes about the script\n"
          "  --call HOST[:PORT]    play the script on a real board over telnet (port 23\n"
          "                        unless given) and print the call as the dry run does\n"
          "  --downloads DIR       where the call's downloads go (the current directory)\n"

@@ -368,7 +368,9 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
       return kNotPlayed;
     }
   }
-  PrintWarnings(err, script.name, ScriptWarnings(script), FixedWaitsNote(script));
+  if (!options.quiet) {
+    PrintWarnings(err, script.name, ScriptWarnings(script), FixedWaitsNote(script));
+  }
   if (options.allBoards) {
     std::vector<Report> runs;
     for (const Traits& board : AllBoards(traits, fixed)) {

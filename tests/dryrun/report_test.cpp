@@ -341,6 +341,25 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
             0);
   EXPECT_EQ(err.str(), note + note + note + note);
 
+  // Quiet: no warning and no note, on one board or on all; the report as ever.
+  std::string warned = WorkedExampleBytes();
+  warned.replace(warned.find("JOHN SMITH |"), 12, "JOHN|SMITH |");
+  const std::string warnedFile = Write("WARNED.SCR", warned);
+  for (bool all : {false, true}) {
+    err.str("");
+    out.str("");
+    EXPECT_EQ(Run({warnedFile, {}, all, false, true}), 1);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(out.str().find(all ? "set-ups of a modelled board" : "verdict: fails"),
+              std::string::npos);
+    err.str("");
+    Run({warnedFile, {}, all, false, false});
+    EXPECT_EQ(err.str(), warnedFile +
+                             ":14: warning: a \"|\" inside the name sends Enter in the middle "
+                             "of it\n" +
+                             note.substr(file.size()).insert(0, warnedFile));
+  }
+
   err.str("");
   EXPECT_EQ(Run({file, {"languages=x"}, false, false}), 2);
   EXPECT_EQ(err.str(), "logwright: board trait languages takes 0-9, not \"x\"\n");
