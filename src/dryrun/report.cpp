@@ -36,7 +36,7 @@ constexpr const char* kReading =
 // blanks at its end, and cut when long (counted in characters, so that no
 // character is cut in two).
 std::string Printable(std::string_view text) {
-  std::string shown = Visible(text);
+  std::string shown = Visible(text, run::Colours::kLeftOut);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
   std::vector<size_t> starts;  // where each character begins
   for (size_t at = 0; at < shown.size(); ++at) {

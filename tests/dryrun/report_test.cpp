@@ -182,6 +182,16 @@ TEST(Visible, BoardBytesAsATerminalShowsThemSafely) {
       {"\r\none\r\n\r\ntwo\r\n", "one / two"},
   };
   for (const auto& [bytes, shown] : cases) EXPECT_EQ(Visible(bytes), shown);
+  // What the board shows, as the transcript prints it: colour codes left
+  // out, every other sequence noted.
+  const std::pair<std::string, std::string> shownCases[] = {
+      {"\x1b[1;33mHi\x1b[0m there", "Hi there"},
+      {"\x1b[mplain\x1b[40;37;1m", "plain"},
+      {"Password? (    )\x1b[5D\x1b[7m", "Password? (    )<ESC[5D>"},
+      {"\x1b[2J\x1b[H\x1b[1mMenu", "<ESC[2J><ESC[H>Menu"},
+      {"\x1b[1;33", "<ESC>[1;33"},
+  };
+  for (const auto& [bytes, shown] : shownCases) EXPECT_EQ(Visible(bytes, Colours::kLeftOut), shown);
   EXPECT_EQ(Count(4990), "4,990");
   EXPECT_EQ(Count(1234567), "1,234,567");
   EXPECT_EQ(Count(999), "999");
@@ -226,6 +236,20 @@ TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
   PrintBoardTable(out, report.file, {report});
   EXPECT_TRUE(CleanUtf8(out.str())) << out.str();
   EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+
+  // A board's colours are no part of the transcript; its other sequences are.
+  Report coloured;
+  coloured.file = "T.SCR";
+  Event prompt;
+  prompt.kind = Event::kBoard;
+  prompt.text = "\x1b[1;36m(58 min. left) \x1b[33mMain Board Command? \x1b[0m\x1b[K";
+  coloured.events.push_back(prompt);
+  coloured.verdict.passed = true;
+  std::ostringstream colouredOut;
+  PrintReport(colouredOut, coloured, Password::kHidden);
+  EXPECT_NE(colouredOut.str().find("00:00  board    (58 min. left) Main Board Command? <ESC[K>\n"),
+            std::string::npos)
+      << colouredOut.str();
 
   // The modelled board's own password field, in the transcript and in a
   // verdict that fails while the board asks for the password.
