@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ansi/emulator.h"
+
 namespace lw::run {
 
 namespace {
@@ -284,15 +286,18 @@ class Interpreter {
     }
   }
 
-  // An arrival into the transcript and into what the waits see; an echo's
+  // An arrival into the transcript and into what the waits see: the text
+  // as the screen shows it, without its escape sequences, so that a colour
+  // code inside a prompt does not part what a wait looks for. An echo's
   // bytes are remembered, so that a wait that matches on them shows it.
   void Take(const Arrival& arrival) {
     Show(arrival, Event::kBoard);
-    if (arrival.kind == Arrival::kEcho && !arrival.text.empty()) {
+    const std::string shown = shownText_.Feed(arrival.text);
+    if (arrival.kind == Arrival::kEcho && !shown.empty()) {
       const size_t start = seenBase_ + seen_.size();
-      echoes_.push_back({start, start + arrival.text.size(), events_.size() - 1});
+      echoes_.push_back({start, start + shown.size(), events_.size() - 1});
     }
-    seen_ += arrival.text;
+    seen_ += shown;
   }
 
   // The waits are done with the first `count` bytes seen.
@@ -363,6 +368,7 @@ class Interpreter {
   size_t firstEvent_;  // the first of this call's events
   std::optional<Micros> timeout_;
   std::string timeoutLabel_;
+  ansi::ShownText shownText_;
   std::string seen_;
   size_t seenBase_ = 0;  // how many bytes seen before the first of `seen_`
   std::vector<EchoSpan> echoes_;

@@ -9,8 +9,9 @@
 #include "run/script_reader.h"
 
 // Statements on the line's clock, in the plain reading of the script
-// language: a wait looks at what arrived since the previous match, letters
-// compared as they are; the time-out jumps; "|" is Enter.
+// language: a wait looks at what arrived since the previous match, as the
+// screen shows it (escape sequences are no part of it), letters compared as
+// they are; the time-out jumps; "|" is Enter.
 namespace lw::run {
 
 struct PlayResult {

@@ -71,6 +71,8 @@ TEST(ScriptWarnings, TypedTextsThatACharacterCutsAndWaitsThatMatchElsewhere) {
        ""},
       {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", "", ""},
       {"waitfor \"o?\"\r\n", "", ""},
+      {"waitfor \"\x1b[1mMenu\"\r\n",
+       "1: the wait text \"\x1b[1mMenu\" holds an ESC, which no screen shows: it never matches", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -85,6 +85,38 @@ TEST(Interpreter, AWaitSeesOnlyWhatCameSinceThePreviousMatch) {
   EXPECT_EQ(line.Now(), seconds(33));
 }
 
+// A wait compares the text as the screen shows it: escape sequences, also
+// one split between two pieces, are no part of it.
+TEST(Interpreter, AWaitMatchesTheTextAsTheScreenShowsIt) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string wait;
+    bool matches;
+  };
+  const Case cases[] = {
+      {{"\x1b[1;33mMain Board Com\x1b[0mmand? "}, "Command?", true},
+      {{"Main Board Com\x1b[", "1;3", "3mmand? "}, "Command?", true},
+      {{"Password? (    )\x1b[5D"}, "? (    )", true},
+      {{"Password? (    )\x1b[5D"}, ")[5D", false},
+      {{"\x1b[2J\x1b[HWelcome"}, "[HWelcome", false},
+      {{"\x1b[2J\x1b[HWelcome"}, "Welcome", true},
+      {{"ab\x1b[1mcd"}, "ab\x1b[1mcd", false},  // a wait never holds an escape
+      {{std::string("na\0me", 5)}, "name", true},
+      {{"plain text"}, "n t", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    ScriptedLine line;
+    int second = 1;
+    for (const std::string& piece : c.pieces) line.Arrives(seconds(second++), piece);
+    std::vector<Event> events;
+    PlayResult result =
+        Play(Parsed("timeout 30 out\r\nwaitfor \"" + c.wait + "\"\r\nstop\r\nout:\r\n"), line,
+             events);
+    EXPECT_EQ(!result.failure, c.matches);
+  }
+}
+
 TEST(Interpreter, TheBarIsEnterAndAQuoteEndsTheText) {
   ScriptedLine line;
   std::vector<Event> events;
