@@ -241,7 +241,7 @@ std::optional<Arrival> Board::Receive(Micros deadline) {
       Arrival arrival = std::move(pending_.front());
       pending_.pop_front();
       now_ = std::max(now_, arrival.at);
-      SeenByTheWait(arrival.text);
+      SeenByTheWait(shownText_.Feed(arrival.text));
       return arrival;
     }
     if (next <= deadline) {
@@ -729,8 +729,10 @@ void Board::SysopPromptIfAwaited() {
   if (!awaited_ || awaitedCame_ || !carrier_) return;
   if (ask_ != Ask::kCommand && ask_ != Ask::kSysop) return;
   if (!typed_.empty() || sending_.active || hangUpAt_ != kNever) return;
+  // What is on its way, as the caller's screen will show it.
+  ansi::ShownText screen = shownText_;
   std::string coming = awaitedTail_;
-  for (const Arrival& arrival : pending_) coming += arrival.text;
+  for (const Arrival& arrival : pending_) coming += screen.Feed(arrival.text);
   if (coming.find(*awaited_) != std::string::npos) return;
   facts_.sysopWaits.push_back({awaitedBy_, now_});
   PutQuestion(Ask::kSysop, "\r\n" + *awaited_);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ansi/emulator.h"
 #include "run/line.h"
 #include "board/traits.h"
 
@@ -270,6 +271,8 @@ class Board : public Line {
   // What the script waits for, while it waits: whether it came, and the
   // end of what came, in which it may still begin.
   bool sysopPromptsAnywhere_ = false;
+  // What the caller's screen has shown of what arrived, as the waits see it.
+  ansi::ShownText shownText_;
   std::optional<std::string> awaited_;
   int awaitedBy_ = 0;  // the script line that waits
   bool awaitedCame_ = false;
