@@ -204,6 +204,14 @@ TEST(LineAgreement, CustomPairsTypedAtTheQuestionnairePass) {
       }
       const Report report = OnItsOwnBoard(bytes);
       EXPECT_TRUE(report.verdict.passed) << Transcript(report);
+      // A wait that the echo of the pair before meets gets no sysop's prompt.
+      for (size_t i = 1; i < pairs.size(); ++i) {
+        if (pairs[i - 1].second.find(pairs[i].first) == std::string::npos) continue;
+        for (const Event& event : report.events) {
+          EXPECT_FALSE(event.kind == Event::kBoard && event.text == "\r\n" + pairs[i].first)
+              << Transcript(report);
+        }
+      }
       // What a pair sends after the log-on is no password, whatever it waits for.
       for (const Event& event : report.events) {
         for (const auto& [waitFor, send] : pairs) {
