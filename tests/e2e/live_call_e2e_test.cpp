@@ -114,7 +114,7 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
 // warnings out in both.
 TEST_F(LiveCallE2e, TheCallWarnsAsTheDryRunDoesUnlessQuiet) {
   const std::string script = Script("DIAL.SCR", {{"Dial \"12\"", "Dial \"1|2\""}});
-  const std::string warning = script + ":5: warning: a \"|\" inside the dialling entry\n";
+  const std::string warning = "logwright: " + script + ":5: warning: a \"|\" inside the dialling entry\n";
   for (bool quiet : {false, true}) {
     ServedBoard board;
     test::TempDir downloads;
