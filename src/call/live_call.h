@@ -19,6 +19,7 @@ struct CallOptions {
   std::string file;
   std::filesystem::path downloads = ".";
   bool showPassword = false;
+  bool quiet = false;  // no warnings about the script
 };
 
 // What is wrong with the downloads directory ("does not exist", "is not

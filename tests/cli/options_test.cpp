@@ -46,6 +46,22 @@ TEST(CommandLine, TheDryRunsFileStandsAnywhere) {
   ParsedCommandLine shown = Parse({"--show-password", "--dry-run", "F.SCR"});
   ASSERT_TRUE(shown.invocation);
   EXPECT_TRUE(shown.invocation->dryRun.showPassword);
+  EXPECT_FALSE(shown.invocation->dryRun.quiet);
+}
+
+// Quiet leaves out the warnings and notes in each mode that prints them.
+TEST(CommandLine, QuietGoesWithTheModesThatWarn) {
+  const std::vector<std::string_view> cases[] = {
+      {"-q", "--dry-run", "F.SCR"},
+      {"--dry-run", "F.SCR", "--quiet", "--all-boards"},
+      {"--qu", "--dry-run", "F.SCR"},
+      {"--call", "bbs", "F.SCR", "-q"},
+  };
+  for (const std::vector<std::string_view>& args : cases) {
+    ParsedCommandLine parsed = Parse(args);
+    ASSERT_TRUE(parsed.invocation) << parsed.fault;
+    EXPECT_TRUE(parsed.invocation->dryRun.quiet) << args.front();
+  }
 }
 
 TEST(CommandLine, TheLiveModesTakeTheirAddressAsTheOptionsValue) {
@@ -104,6 +120,8 @@ TEST(CommandLine, EachFaultInOneLine) {
       {{"--dry-run", "A.SCR", "B.SCR"}, "unexpected argument 'B.SCR'"},
       {{"--all-boards"}, "--all-boards goes with --dry-run"},
       {{"--show-password", "F.SCR"}, "--show-password goes with --dry-run or --call"},
+      {{"--serve-board", "2323", "-q"}, "--quiet goes with --dry-run or --call"},
+      {{"--dry-run", "F.SCR", "--quiet=yes"}, "option '--quiet' takes no value"},
       {{"--downloads", "D", "--dry-run", "F.SCR"}, "--downloads goes with --call"},
       {{"--call", "bbs", "--board", "languages=2", "F.SCR"},
        "--board goes with --dry-run or --serve-board"},
@@ -131,16 +149,42 @@ TEST(CommandLine, EachFaultInOneLine) {
 }
 
 TEST(CommandLine, TheHelpFitsSeventyNineColumnsAndNamesEveryTrait) {
-  const std::string help = HelpText();
-  std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_LE(line.size(), 79u) << line;
+  for (bool liveModes : {true, false}) {
+    const std::string help = HelpText(liveModes);
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+    for (const board::TraitEntry& trait : board::kTraitTable) {
+      EXPECT_NE(help.find(std::string(trait.name) + "=" + std::string(trait.values)),
+                std::string::npos)
+          << trait.name;
+    }
+    EXPECT_NE(help.find("--dry-run FILE.SCR"), std::string::npos);
   }
-  for (const board::TraitEntry& trait : board::kTraitTable) {
-    EXPECT_NE(help.find(std::string(trait.name) + "=" + std::string(trait.values)),
-              std::string::npos)
-        << trait.name;
+}
+
+TEST(CommandLine, TheVersionNamesTheLicenceAsGnuProgramsDo) {
+  EXPECT_EQ(VersionText(),
+            "logwright 3.00\n"
+            "Copyright (C) 2026 The Logwright Team\n"
+            "License MIT <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n");
+}
+
+// A build without the live modes names none of their options.
+TEST(CommandLine, TheHelpOfABuildWithoutTheLiveModesLeavesThemOut) {
+  const std::string with = HelpText(true);
+  const std::string without = HelpText(false);
+  for (const char* option : {"--call", "--downloads", "--serve-board"}) {
+    EXPECT_NE(with.find(option), std::string::npos) << option;
+    EXPECT_EQ(without.find(option), std::string::npos) << option;
   }
+  EXPECT_NE(without.find("--show-password       show the password in the transcript\n"
+                         "  -q, --quiet           leave out the warnings and notes about the script\n"
+                         "  -h, --help"),
+            std::string::npos)
+      << without;
 }
 
 }  // namespace
