@@ -180,12 +180,6 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
   return result;
 }
 
-std::vector<std::string> OnTheQuickClock(std::vector<std::string> argv) {
-  argv.insert(argv.begin(), {"env", std::string("LD_PRELOAD=") + LOGWRIGHT_QUICK_CLOCK_LIBRARY,
-                             "LOGWRIGHT_QUICK_CLOCK=" + std::to_string(kQuickClockSpeed)});
-  return argv;
-}
-
 TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
   static std::atomic<int> serial{0};
   socket_ = "logwright-e2e-" + std::to_string(getpid()) + "-" + std::to_string(serial++);

@@ -21,9 +21,6 @@ struct CommandResult {
 // Runs a program with its arguments (no shell) and collects its standard
 // output and standard error.
 CommandResult RunCommand(const std::vector<std::string>& argv);
-// The same command with this build's logwright on the quick clock (`argv`
-// starts with it), for a run that waits out its program's time-outs.
-std::vector<std::string> OnTheQuickClock(std::vector<std::string> argv);
 
 // How this build's logwright keeps time in a run. A library preloaded from
 // outside (tests/e2e/quick_clock) runs its clocks kQuickClockSpeed times as
