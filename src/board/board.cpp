@@ -869,7 +869,9 @@ void Board::StartSending() {
 void Board::EndTransfer(FileEnd end) {
   const bool whole = end == FileEnd::kWhole;
   if (!downloads_.empty()) downloads_.pop_front();
-  if (whole) Say(texts::colours::kNotice, "\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
+  if (whole) {
+    Say(texts::colours::kNotice, "\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
+  }
   if (whole && !downloads_.empty()) {
     StartSending();
     return;
@@ -902,8 +904,8 @@ void Board::Logoff() {
   keyboardDeadline_ = kNever;
   Say(texts::colours::kNotice, "\r\n" + texts::MinutesUsed(MinutesUsed()) + "\r\n");
   // The caller's screen is left in its plain colours.
-  Say(texts::colours::kNotice, texts::ThanksForCalling(facts_.firstName) + "\r\n" +
-                                   Painted(texts::colours::kPlain, ""));
+  Say(texts::colours::kNotice,
+      texts::ThanksForCalling(facts_.firstName) + "\r\n" + Painted(texts::colours::kPlain, ""));
   hangUpAt_ = outputFree_;
 }
 

@@ -15,7 +15,7 @@ inline constexpr std::string_view kPracticeBoardName = "Logwright Practice Board
 // The frame's place on the screen, counted from the row the cursor is on
 // when the screen begins (0) and from column 1.
 struct WelcomeFrame {
-  static constexpr int kTop = 1;  // one line end before it
+  static constexpr int kTop = 1;   // one line end before it
   static constexpr int kRows = 5;  // top, name, divider, words, bottom
   static constexpr int kLeft = 9;
   static constexpr int kWidth = 64;  // the corners included

@@ -85,7 +85,8 @@ TEST(Board, ThePasswordEchoesAsDotsInItsField) {
   Shown(board);
   board.Send("ANN LEE\r");
   std::vector<std::string> shown = Shown(board);
-  EXPECT_TRUE(Holds(shown, "\x1b[0;1;33mPassword (Dots will echo)? \x1b[0;1;37m(            )\x1b[13D"));
+  EXPECT_TRUE(
+      Holds(shown, "\x1b[0;1;33mPassword (Dots will echo)? \x1b[0;1;37m(            )\x1b[13D"));
   board.Send("PW\r");
   bool dots = false;
   while (std::optional<Arrival> arrival = board.Receive(board.Now() + seconds(5))) {

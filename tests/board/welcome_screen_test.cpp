@@ -18,7 +18,8 @@ constexpr int kWordsAttr = kLightCyan;
 
 std::string TextAt(const Video& video, int row, int col, size_t length) {
   std::string text;
-  for (size_t i = 0; i < length; ++i) text += static_cast<char>(video.CharAt(row, col + static_cast<int>(i)));
+  for (size_t i = 0; i < length; ++i)
+    text += static_cast<char>(video.CharAt(row, col + static_cast<int>(i)));
   return text;
 }
 
