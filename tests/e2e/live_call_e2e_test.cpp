@@ -15,10 +15,12 @@
 #include <regex>
 #include <thread>
 
+#include "ansi/emulator.h"
 #include "call/connection.h"
 #include "call/transfer.h"
 #include "e2e/run_steps.h"
 #include "e2e/served_board.h"
+#include "platform/colors.h"
 #include "support/loopback.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
@@ -107,6 +109,71 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
             std::string::npos)
       << shown.output;
   EXPECT_EQ(downloads.Read("GAME-1.ZIP"), downloads.Read("GAME.ZIP"));
+}
+
+// The practice board's prompts come in colour to a caller with graphics, as
+// the worked example's is: a wait across a colour change within a prompt
+// matches live as in the dry run, and neither transcript shows the codes.
+TEST_F(LiveCallE2e, AWaitAcrossTheColoursOfAPromptMatchesAsInTheDryRun) {
+  const std::string script =
+      Script("ACROSS.SCR", {{"waitfor \"ommand?\"", "waitfor \"left) Main Board Command?\""}});
+  ServedBoard board;
+  test::TempDir downloads;
+  CommandResult call = RunCommand(
+      {LOGWRIGHT_BINARY, "--call", board.Address(), script, "--downloads", downloads.path()});
+  EXPECT_EQ(call.status, 0) << call.output << call.errors;
+  CommandResult dry = RunCommand({LOGWRIGHT_BINARY, "--dry-run", script});
+  EXPECT_EQ(dry.status, 0) << dry.output;
+  EXPECT_EQ(VerdictOf(call.output), VerdictOf(dry.output)) << call.output;
+  for (const std::string& transcript : {call.output, dry.output}) {
+    EXPECT_NE(transcript.find("matched \"left) Main Board Command?\""), std::string::npos)
+        << transcript;
+    EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("m>"), std::string::npos) << "no colour code as a note\n"
+                                                        << transcript;
+  }
+}
+
+// What a caller with graphics gets over the wire, drawn as an ANSI screen
+// draws it: the welcome screen's frame of code page 437 box characters in
+// its colour, intact through telnet, and the next prompt in yellow.
+TEST(PracticeBoardE2e, ACallerWithGraphicsGetsTheWelcomeScreensFrame) {
+  ServedBoard board;
+  call::Connection::Dialled dialled =
+      call::Connection::Dial(*call::ParseAddress(board.Address()), 2000ms, -1);
+  ASSERT_TRUE(dialled.connection) << dialled.why;
+  call::Connection& caller = *dialled.connection;
+  std::string got;
+  const auto readUntil = [&](std::string_view text) {
+    const auto until = call::Clock::now() + 5s;
+    while (got.find(text) == std::string::npos && caller.Open() && call::Clock::now() < until) {
+      caller.Wait(until);
+      got += caller.TakeData();
+    }
+    return got.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(readUntil("Do you want graphics (Enter)=no? ")) << got;
+  caller.Send("Y\r\n");
+  ASSERT_TRUE(readUntil("What is your first name? \x1b[0;1;37m")) << got;
+  Video video;
+  ansi::Emulator screen(video);
+  screen.Feed(got);
+  int top = 0;
+  for (int row = 1; row <= ansi::Emulator::kBoardRows && top == 0; ++row) {
+    if (video.CharAt(row, 9) == 0xC9) top = row;
+  }
+  ASSERT_GT(top, 0) << got;
+  const struct {
+    int row, col, ch;
+  } cells[] = {{top, 9, 0xC9},     {top, 40, 0xCD},     {top, 72, 0xBB},    {top + 1, 9, 0xBA},
+               {top + 2, 9, 0xCC}, {top + 2, 72, 0xB9}, {top + 4, 9, 0xC8}, {top + 4, 72, 0xBC}};
+  for (const auto& cell : cells) {
+    EXPECT_EQ(video.CharAt(cell.row, cell.col), cell.ch) << cell.row << "," << cell.col;
+    EXPECT_EQ(video.AttrAt(cell.row, cell.col), kLightBlue) << cell.row << "," << cell.col;
+  }
+  EXPECT_EQ(video.CharAt(top + 5, 1), 'W');
+  EXPECT_EQ(video.AttrAt(top + 5, 1), kYellow) << "the first-name prompt";
+  EXPECT_EQ(screen.Attribute(), kWhite) << "for what the caller types";
 }
 
 // The call warns about the script as the dry run does, and -q leaves the
@@ -358,12 +425,21 @@ TEST(PracticeBoardE2e, APersonLogsOnByHandWithTheTelnetClient) {
   run.Type("y q ns");
   run.Press("Enter");
   ASSERT_TRUE(run.WaitForText("What is your first name?")) << run.Screen();
+  // Graphics are on: the board's prompt in yellow, what is typed in white.
+  const auto coloured = [&run](std::string_view text) {
+    for (const std::string& row : run.RowsWithColours()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(coloured("\x1b[33mWhat is your first name? ")) << run.Screen();
   run.Type("John Smux");
   run.Press("BSpace");
   run.Press("BSpace");
   run.Type("ith");
   run.Press("Enter");
   ASSERT_TRUE(run.WaitForText("Password (Dots will echo)?")) << run.Screen();
+  EXPECT_TRUE(coloured("\x1b[37mJohn Smith")) << run.Screen();
   run.Type("secret");
   ASSERT_TRUE(run.WaitForText("? (......")) << run.Screen();
   run.Press("Enter");
