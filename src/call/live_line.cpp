@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "call/download.h"
 #include "call/progress.h"
 #include "call/protocol_letter.h"
-#include "call/transfer.h"
 #include "run/interpreter.h"
 
 namespace lw::call {
@@ -16,12 +16,6 @@ using run::Arrival;
 // One piece of the transcript holds at most this much.
 constexpr size_t kPieceMost = 4096;
 constexpr size_t kAskingMost = 60;
-// ASCII has no blocks to tell the file from the board's text before it: the
-// file starts after the board's line that tells the caller to start (a board
-// of the family says "Sending File(s) - Start your download ..."), or at the
-// beginning when no such line comes in the first few lines.
-constexpr std::string_view kAsciiStarts = "Start your download";
-constexpr size_t kAsciiPreambleMost = 1024;
 
 // The last line of text that shows anything, with control bytes as ^X, for
 // saying what the board was showing.
@@ -186,33 +180,18 @@ std::optional<Arrival> LiveLine::Receive(Micros deadline) {
   return TextArrival(std::move(piece));
 }
 
-run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
-                                       std::vector<Arrival>& taken) {
+run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
+                                          std::string_view file, std::vector<Arrival>& taken) {
   if (Interrupted() || !Carrier()) return {false, 0, "the line was down"};
-  std::unique_ptr<Transfer> receiver =
-      MakeReceiver(ProtocolOfLetter(protocol.letter), downloads_, file);
+  std::unique_ptr<Download> receiver =
+      MakeDownload(ProtocolOfLetter(protocol.letter), downloads_, file);
   const Clock::time_point began = Clock::now();
   Progress progress(progress_, std::string(file));
   std::string foreign;
   receiver->Start(Now());
   // What came before the transfer started is the protocol's to look at.
   std::string bytes = std::exchange(buffer_, {});
-  bool preamble = protocol.letter == 'A';
-  std::string held;
   for (;;) {
-    if (preamble && !bytes.empty()) {
-      held += std::exchange(bytes, {});
-      const size_t marker = held.find(kAsciiStarts);
-      const size_t end = marker == std::string::npos ? marker : held.find('\n', marker);
-      if (end != std::string::npos) {
-        foreign += held.substr(0, end + 1);
-        bytes = held.substr(end + 1);
-        preamble = false;
-      } else if (marker == std::string::npos && held.size() > kAsciiPreambleMost) {
-        bytes = std::exchange(held, {});
-        preamble = false;
-      }
-    }
     if (!bytes.empty()) {
       // A transfer may end inside what came (at ASCII's Ctrl-Z, Xmodem's
       // EOT): what follows its end is the board's text again.
@@ -231,6 +210,7 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
     if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) {
       connection_->Send(out);
     }
+    if (!receiver->Current().empty()) progress.Rename(receiver->Current());
     progress.Update(receiver->Bytes(), receiver->Size());
     if (receiver->Finished()) break;
     if (Interrupted()) {
@@ -250,7 +230,6 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
     if (woke == Connection::Woke::kData) bytes = connection_->TakeData();
   }
   progress.End();
-  if (preamble) foreign += held;
   // The board's cancel or goodbye may still be on its way: give it to the
   // receiver's last output before the line is read as text again.
   if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) connection_->Send(out);

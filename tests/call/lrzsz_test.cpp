@@ -4,6 +4,8 @@
 
 #include "call/peer.h"
 #include "call/transfer.h"
+
+#include "call/download.h"
 #include "call/transfer_rig.h"
 #include "support/temp_dir.h"
 
@@ -61,7 +63,7 @@ void Receive(const Side& side, bool badLine) {
   argv.push_back("GAME.ZIP");
   Peer peer(argv, dirs.peer);
   BlockRelay relay(kNoise, 4, 7);
-  auto receiver = MakeReceiver(side.protocol, dirs.ours, "GAME.ZIP");
+  auto receiver = MakeDownload(side.protocol, dirs.ours, "GAME.ZIP");
   test::Pumped pumped = test::Pump(*receiver, peer.fd(), 60s, badLine ? &relay : nullptr);
   int status = peer.Wait(10s);
   ASSERT_TRUE(pumped.finished);
