@@ -238,19 +238,31 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
     Arrival arrival = TextArrival(std::move(foreign));
     taken.push_back(std::move(arrival));
   }
-  if (!receiver->Succeeded()) return {false, 0, receiver->Why()};
-  const std::string savedAs = receiver->SavedAs();
-  std::string note = "(" + std::to_string(receiver->Bytes()) + " bytes in " +
-                     Seconds(Clock::now() - began) + ", saved as " +
-                     (downloads_ / savedAs).string();
-  if (savedAs != file && protocol.letter != 'Y')
-    note += ": " + std::string(file) + " was there already";
-  Arrival saved;
-  saved.kind = Arrival::kNote;
-  saved.shown = note + ")";
-  saved.at = Now();
-  taken.push_back(std::move(saved));
-  return {true, static_cast<long>(receiver->Bytes()), ""};
+  run::TransferResult result;
+  for (const Download::Saved& saved : receiver->Files()) {
+    result.saved.push_back({saved.name, saved.bytes});
+    result.bytes += static_cast<long>(saved.bytes);
+  }
+  if (!result.saved.empty()) {
+    std::string names;
+    for (const run::SavedFile& saved : result.saved)
+      names += (names.empty() ? "" : ", ") + (downloads_ / saved.name).string();
+    std::string note = "(" + std::to_string(result.bytes) + " bytes in " +
+                       Seconds(Clock::now() - began) + ", saved as " + names;
+    if (result.saved.size() == 1 && result.saved.front().name != file && protocol.letter != 'Y')
+      note += ": " + std::string(file) + " was there already";
+    Arrival saved;
+    saved.kind = Arrival::kNote;
+    saved.shown = note + ")";
+    saved.at = Now();
+    taken.push_back(std::move(saved));
+  }
+  result.received = receiver->Succeeded();
+  if (!result.received) {
+    result.why = receiver->Why();
+    if (receiver->Unsaved() != file) result.failed = receiver->Unsaved();
+  }
+  return result;
 }
 
 std::string LiveLine::Asking() const {

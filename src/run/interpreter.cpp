@@ -247,22 +247,31 @@ class Interpreter {
     std::vector<Arrival> taken;
     TransferResult transfer = line_.ReceiveFile(*protocol, file, taken);
     for (const Arrival& arrival : taken) Show(arrival, Event::kReceiver);
-    if (transfer.received) {
-      Log(Event::kReceived, st.line, file + " (" + std::to_string(transfer.bytes) + " bytes)");
-      const std::string received = file + " received with " + std::string(protocol->name);
+    // Files are named as they are on the disk; a modelled board keeps none,
+    // and its file is the script's.
+    std::vector<SavedFile> saved = transfer.saved;
+    if (saved.empty() && transfer.received) saved.push_back({file, transfer.bytes});
+    for (const SavedFile& one : saved) {
+      Log(Event::kReceived, st.line, one.name + " (" + std::to_string(one.bytes) + " bytes)");
+      const std::string received = one.name + " received with " + std::string(protocol->name);
       if (std::find(result_.received.begin(), result_.received.end(), received) ==
           result_.received.end()) {
         result_.received.push_back(received);
       }
-      return;
     }
-    Log(Event::kNotReceived, st.line, file + ": " + transfer.why);
-    const std::string missed = file + " not received";
+    if (transfer.received) return;
+    const std::string failed = transfer.failed.empty() ? file : transfer.failed;
+    Log(Event::kNotReceived, st.line, failed + ": " + transfer.why);
+    const std::string missed = failed + " not received";
     if (std::find(result_.missed.begin(), result_.missed.end(), missed) == result_.missed.end()) {
       result_.missed.push_back(missed);
     }
     if (!downloadFailure_) {
-      downloadFailure_ = MakeFailure(st.line, "received nothing: " + transfer.why, line_.Asking());
+      std::vector<std::string> names;
+      for (const SavedFile& one : saved) names.push_back(one.name);
+      const std::string got =
+          names.empty() ? "received nothing: " : "received only " + Joined(names) + ": ";
+      downloadFailure_ = MakeFailure(st.line, got + transfer.why, line_.Asking());
     }
   }
 
