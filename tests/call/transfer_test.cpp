@@ -666,7 +666,7 @@ TEST(Downloads, AFullDiskCancelsTheTransferWithTheStoresReason) {
   auto download = MakeDownload(Protocol::kXmodem, dir.path(), "GAME.ZIP", calls);
   Play(*sender, *download);
   EXPECT_FALSE(download->Succeeded());
-  EXPECT_EQ(download->Why(), "cannot write GAME.ZIP: No space left on device");
+  EXPECT_EQ(download->Why(), "cannot write GAME.ZIP: No space left on device (error 61)");
   EXPECT_EQ(sender->Why(), "the receiver cancelled the transfer");
   EXPECT_TRUE(download->Files().empty());
   EXPECT_TRUE(Names(dir.path()).empty());
@@ -691,7 +691,7 @@ TEST(Downloads, ABatchWhoseSecondFileFailsKeepsTheFirstAndNamesBoth) {
   download->Feed("\x04\x04", 2s);
   EXPECT_EQ(download->TakeOutput(), kCancel + std::string(8, '\b'));
   EXPECT_TRUE(download->Finished());
-  EXPECT_EQ(download->Why(), "cannot write B.ZIP: No space left on device");
+  EXPECT_EQ(download->Why(), "cannot write B.ZIP: No space left on device (error 61)");
   ASSERT_EQ(download->Files().size(), 1u);
   EXPECT_EQ(download->Files()[0].name, "A-1.ZIP") << "the name it has on the disk";
   EXPECT_EQ(download->Files()[0].bytes, 1);

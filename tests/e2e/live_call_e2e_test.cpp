@@ -108,6 +108,25 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
   EXPECT_EQ(downloads.Read("GAME-1.ZIP"), downloads.Read("GAME.ZIP"));
 }
 
+TEST_F(LiveCallE2e, AFileSizeLimitFailsTheDownloadAndTheCallGoesOn) {
+  ServedBoard board;
+  test::TempDir downloads;
+  // 16 blocks of 1024 bytes: less than the board's file.
+  CommandResult call =
+      RunCommand({"bash", "-c", "ulimit -f 16; exec \"$0\" \"$@\"", LOGWRIGHT_BINARY, "--call",
+                  board.Address(), Quick(), "--downloads", downloads.path()});
+  EXPECT_EQ(call.status, 1) << call.output << call.errors;
+  const std::string why = "cannot write GAME.ZIP: File too large (error 61)";
+  EXPECT_NE(call.output.find("line 27  not received: GAME.ZIP: " + why), std::string::npos)
+      << call.output;
+  EXPECT_NE(VerdictOf(call.output).find("fails at line 27 after MM:SS: received nothing: " + why),
+            std::string::npos)
+      << call.output;
+  EXPECT_NE(call.output.find("line 30  sends \"G |\""), std::string::npos)
+      << "the call goes on after the download: " << call.output;
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+}
+
 TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
   const struct {
     std::string script;

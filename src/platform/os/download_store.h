@@ -79,6 +79,7 @@ class DownloadStore {
   bool PutAtFreeName();
   bool Link(const std::string& to, int& error);
   bool Fail(std::string what, int error);
+  bool WriteFailed(int error);
   std::string FreeName() const;
 
   std::filesystem::path dir_;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/os/download_store.h"
 #include "platform/os/posix_calls.h"
 
@@ -174,6 +175,15 @@ bool DownloadStore::Fail(std::string what, int error) {
   return false;
 }
 
+// A write that fails is named as a script's that fails is: by the
+// program's error code beside the system's words (61 for a full disk or a
+// file-size limit).
+bool DownloadStore::WriteFailed(int error) {
+  return Fail("cannot write " + name_ + ": " + std::strerror(error) + " (error " +
+                  std::to_string(WriteErrorCode(error)) + ")",
+              0);
+}
+
 bool DownloadStore::OpenDirectory() {
   if (dir_fd_ >= 0) return true;
   do {
@@ -290,7 +300,7 @@ bool DownloadStore::Flush() {
   while (done < buffer_.size()) {
     ssize_t n = calls_.Write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Fail("cannot write " + name_, n < 0 ? errno : ENOSPC);
+    if (n <= 0) return WriteFailed(n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
   }
   buffer_.clear();
@@ -341,7 +351,7 @@ bool DownloadStore::Finish() {
   if (fd_ < 0) return false;
   if (!Flush()) return false;
   // The file is whole on the disk before it takes its name.
-  if (SyncFailed(calls_.Fsync(fd_))) return Fail("cannot write " + name_, errno);
+  if (SyncFailed(calls_.Fsync(fd_))) return WriteFailed(errno);
   if (!PutAtFreeName()) return false;
   int error = calls_.Close(fd_) == 0 || errno == EINTR ? 0 : errno;
   fd_ = -1;

@@ -120,9 +120,12 @@ TEST(DownloadStore, AFailedWriteOrLinkEndsTheFileAndLeavesNothing) {
     int linkError;
     std::string why;
   } cases[] = {
-      {"the disk fills mid-file", 1, ENOSPC, 0, "cannot write GAME.ZIP: No space left on device"},
-      {"a file-size limit mid-file", 1, EFBIG, 0, "cannot write GAME.ZIP: File too large"},
-      {"the last piece, at the end", 2, EIO, 0, "cannot write GAME.ZIP: Input/output error"},
+      {"the disk fills mid-file", 1, ENOSPC, 0,
+       "cannot write GAME.ZIP: No space left on device (error 61)"},
+      {"a file-size limit mid-file", 1, EFBIG, 0,
+       "cannot write GAME.ZIP: File too large (error 61)"},
+      {"the last piece, at the end", 2, EIO, 0,
+       "cannot write GAME.ZIP: Input/output error (error 72)"},
       {"linking into place", -1, 0, EIO, "cannot save GAME.ZIP: Input/output error"},
   };
   for (bool unnamed : {true, false}) {
@@ -158,7 +161,7 @@ TEST(DownloadStore, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
     DownloadStore store(dir.path());
     bool failed = store.Begin("BIG.ZIP", NamedBy::kScript) &&
                   !(store.Write(std::string(512 * 1024, 'b')) && store.Finish()) &&
-                  store.Why() == "cannot write BIG.ZIP: File too large";
+                  store.Why() == "cannot write BIG.ZIP: File too large (error 61)";
     _exit(failed ? 0 : 1);
   }
   int status = 0;
