@@ -58,7 +58,7 @@ void CheckReport(const lw::dryrun::Report& report, size_t size) {
     Check(event.at >= lw::run::Micros(0) && event.at <= longest);
   }
   std::ostringstream out;
-  lw::dryrun::PrintReport(out, report, false);
+  lw::dryrun::PrintReport(out, report, lw::run::Password::kHidden);
   Check(out.str().find("\nverdict: ") != std::string::npos);
   CheckCleanText(out.str());
   if (std::getenv("LOGWRIGHT_FUZZ_SHOW") != nullptr) std::cerr << out.str();

@@ -162,10 +162,18 @@ void Board::Note(std::string_view note) {
   pending_.push_back(std::move(arrival));
 }
 
+std::string Board::EchoOf(Ask kind, std::string_view typed) {
+  return kind == Ask::kPassword ? std::string(typed.size(), '.') : std::string(typed);
+}
+
+std::string Board::Echoed(std::string_view typed) const {
+  return EchoOf(ask_, typed);
+}
+
 void Board::Echo(Ask kind, const std::string& typed) {
   Arrival arrival;
   arrival.kind = Arrival::kEcho;
-  arrival.shown = kind == Ask::kPassword ? std::string(typed.size(), '.') : typed;
+  arrival.shown = EchoOf(kind, typed);
   arrival.text = arrival.shown + "\r\n";
   const long bytes = static_cast<long>(arrival.text.size());
   Transmit(std::move(arrival), bytes);
@@ -298,15 +306,11 @@ std::optional<Board::SendRequest> Board::FileOffered() const {
   return SendRequest{sending_.file, sending_.letter};
 }
 
-void Board::Delivered(bool whole) {
+void Board::Delivered(FileEnd end) {
   if (!sending_.active) return;
   sending_.active = false;
-  if (whole) facts_.sent.push_back(sending_.file);
-  EndTransfer(whole ? FileEnd::kWhole : FileEnd::kNothing);
-}
-
-bool Board::AskingSecret() const {
-  return ask_ == Ask::kPassword;
+  if (end == FileEnd::kWhole) facts_.sent.push_back(sending_.file);
+  EndTransfer(end);
 }
 
 std::string Board::Asking() const {

@@ -96,10 +96,12 @@ class Board : public Line {
     char letter = 'X';
   };
   std::optional<SendRequest> FileOffered() const;
+  // How a transfer ended: the file whole, or nothing of it.
+  enum class FileEnd { kWhole, kNothing };
   // The real sender has ended: the board goes on as after its own transfer.
-  void Delivered(bool whole);
-  // The password prompt, whose answer echoes as dots.
-  bool AskingSecret() const;
+  void Delivered(FileEnd end);
+  // What the board echoes of `typed` at the prompt it is asking now.
+  std::string Echoed(std::string_view typed) const;
   // When the board next moves by itself (a time-out, a hang-up).
   Micros NextDue() const { return NextEvent(); }
 
@@ -159,6 +161,7 @@ class Board : public Line {
   void Display(std::string_view what, long bytes);
   void SysopDisplay(std::string_view what, long bytes);
   void Note(std::string_view note);
+  static std::string EchoOf(Ask kind, std::string_view typed);
   void Echo(Ask kind, const std::string& typed);
   void Transmit(Arrival arrival, long bytes);
 
@@ -204,7 +207,6 @@ class Board : public Line {
   void StartDownload(std::optional<std::string> firstName);
   void CheckRequest();
   void StartSending();
-  enum class FileEnd { kWhole, kNothing };
   void EndTransfer(FileEnd end);
   void HangUpNow(std::string_view note);
   void Goodbye();

@@ -182,7 +182,7 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   }
   line.Close();
   const dryrun::Report report = LiveReport(script, *address, play, std::move(events), line.facts());
-  dryrun::PrintReport(out, report, options.showPassword);
+  dryrun::PrintReport(out, report, run::PasswordShown(options.showPassword));
   return report.verdict.passed ? 0 : 1;
 }
 

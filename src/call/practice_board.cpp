@@ -1,5 +1,7 @@
 #include "call/practice_board.h"
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,10 +9,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <list>
 #include <thread>
 
+#include "call/board_keyboard.h"
 #include "call/protocol_letter.h"
 #include "call/signals.h"
 #include "call/transfer.h"
@@ -23,50 +29,12 @@ namespace {
 using run::Arrival;
 using board::Board;
 
-// When the board has nothing due, it still looks up this often.
-constexpr auto kLookEvery = std::chrono::seconds(1);
-constexpr char kBackspace = 8, kDelete = 127;
+// When the board has nothing due, a call sleeps this long at most (and its
+// connection wakes it the moment the caller types or hangs up).
+constexpr auto kLongestSleep = std::chrono::duration_cast<Micros>(std::chrono::hours(1));
+// Callers whose connection the system holds before the board accepts them.
+constexpr int kListenBacklog = 16;
 constexpr auto kAsciiStartPause = std::chrono::milliseconds(500);
-
-// The caller's keys as the board's keyboard takes them: echoed as they come
-// (dots in the password), Backspace rubbing out, a line handed to the board
-// at Enter. Telnet ends a line with CR LF or CR NUL; a lone LF is Enter too.
-class Keyboard {
- public:
-  // What to echo; `lines` gets each finished line, with its CR.
-  std::string Take(std::string_view keys, bool secret, std::vector<std::string>& lines) {
-    std::string echo;
-    for (char c : keys) {
-      const bool lf = c == '\n';
-      if (lf && afterCr_) {
-        afterCr_ = false;
-        continue;
-      }
-      afterCr_ = c == '\r';
-      if (c == '\r' || lf) {
-        lines.push_back(partial_ + "\r");
-        partial_.clear();
-        echo += "\r\n";
-      } else if (c == kBackspace || c == kDelete) {
-        if (!partial_.empty()) {
-          partial_.pop_back();
-          echo += "\b \b";
-        }
-      } else if (static_cast<unsigned char>(c) >= 32) {
-        partial_ += c;
-        echo += secret ? '.' : c;
-      }
-    }
-    return echo;
-  }
-
-  // The line end was read; what follows it is no part of the keyboard's.
-  void DropLineEnd() { afterCr_ = false; }
-
- private:
-  std::string partial_;
-  bool afterCr_ = false;
-};
 
 class Call {
  public:
@@ -77,22 +45,29 @@ class Call {
     board_.Unpaced();
   }
 
-  void Run() {
+  // How the call ended, for the board's log.
+  enum class End { kBoardHungUp, kCallerHungUp, kStopped };
+
+  End Run() {
     std::string early;  // what the caller sent after the line that asked for a file
     for (;;) {
       Show();
-      if (!board_.Carrier() || !connection_->Open()) return;
+      if (!board_.Carrier()) return End::kBoardHungUp;
+      if (!connection_->Open()) return End::kCallerHungUp;
       if (std::optional<Board::SendRequest> request = board_.FileOffered()) {
         const bool whole = SendFile(*request, std::exchange(early, {}));
-        if (!connection_->Open()) return;
-        board_.Delivered(whole);
+        if (!connection_->Open()) return End::kCallerHungUp;
+        board_.Delivered(whole ? Board::FileEnd::kWhole : Board::FileEnd::kNothing);
         continue;
       }
+      // Nothing is looked at before the board has something due or the
+      // caller types: an idle call costs no wake-ups.
       const Micros due = board_.NextDue();
-      Clock::time_point until = Clock::now() + kLookEvery;
-      if (due < Now() + std::chrono::duration_cast<Micros>(kLookEvery)) until = start_ + due;
+      const Clock::time_point until =
+          due - Now() < kLongestSleep ? start_ + due : Clock::now() + kLongestSleep;
       const Connection::Woke woke = connection_->Wait(until);
-      if (woke == Connection::Woke::kWake || woke == Connection::Woke::kClosed) return;
+      if (woke == Connection::Woke::kWake) return End::kStopped;
+      if (woke == Connection::Woke::kClosed) return End::kCallerHungUp;
       if (woke == Connection::Woke::kData) early = Type(connection_->TakeData());
     }
   }
@@ -129,8 +104,7 @@ class Call {
       size_t end = keys.find_first_of("\r\n", from);
       end = end == std::string_view::npos ? keys.size() : end + 1;
       std::vector<std::string> lines;
-      const std::string echo =
-          keyboard_.Take(keys.substr(from, end - from), board_.AskingSecret(), lines);
+      const std::string echo = keyboard_.Take(keys.substr(from, end - from), board_, lines);
       if (!echo.empty()) connection_->Send(echo);
       from = end;
       for (const std::string& line : lines) {
@@ -180,7 +154,7 @@ class Call {
   std::unique_ptr<Connection> connection_;
   Board board_;
   Clock::time_point start_;
-  Keyboard keyboard_;
+  BoardKeyboard keyboard_;
 };
 
 int Listen(const Address& address, std::string& why) {
@@ -201,7 +175,7 @@ int Listen(const Address& address, std::string& why) {
     if (fd < 0) continue;
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (bind(fd, info->ai_addr, info->ai_addrlen) != 0 || listen(fd, 16) != 0) {
+    if (bind(fd, info->ai_addr, info->ai_addrlen) != 0 || listen(fd, kListenBacklog) != 0) {
       why = std::strerror(errno);
       close(fd);
       fd = -1;
@@ -209,6 +183,79 @@ int Listen(const Address& address, std::string& why) {
   }
   freeaddrinfo(found);
   return fd;
+}
+
+}  // namespace
+
+namespace {
+
+// The most callers served at once; the next one is told so and let go.
+constexpr size_t kMostCallers = 64;
+constexpr std::string_view kAllLinesBusy = "all lines are busy\r\n";
+// Out of file descriptors, the board stops answering for this long: the
+// callers already on the line end their calls meanwhile and free some.
+constexpr auto kOutOfDescriptorsPause = std::chrono::seconds(1);
+
+std::string CallEnd(Call::End end) {
+  switch (end) {
+    case Call::End::kBoardHungUp:
+      return "the board hung up";
+    case Call::End::kCallerHungUp:
+      return "the caller hung up";
+    case Call::End::kStopped:
+      return "the board was stopped";
+  }
+  return "";
+}
+
+// "127.0.0.1:40122", "[::1]:40122"
+std::string PeerOf(int fd) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return "an unknown address";
+  char host[NI_MAXHOST] = "";
+  char port[NI_MAXSERV] = "";
+  if (getnameinfo(reinterpret_cast<sockaddr*>(&peer), size, host, sizeof host, port, sizeof port,
+                  NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+    return "an unknown address";
+  }
+  return peer.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + port
+                                    : std::string(host) + ":" + port;
+}
+
+// "2026-12-31 21:04:07", the local time.
+std::string Stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string Duration(Clock::duration length) {
+  const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(length).count());
+  char text[32];
+  std::snprintf(text, sizeof text, "%02ld:%02ld", seconds / 60, seconds % 60);
+  return text;
+}
+
+// The board's log: one line a caller, from whichever call's thread, whole.
+class Log {
+ public:
+  explicit Log(std::ostream& err) : err_(err) {}
+  void Line(const std::string& text) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    err_ << "logwright: " << Stamp() << ' ' << text << std::endl;
+  }
+
+ private:
+  std::ostream& err_;
+  std::mutex mutex_;
+};
+
+bool OutOfDescriptors(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 }  // namespace
@@ -237,32 +284,91 @@ int ServeBoard(const ServeOptions& options, std::ostream& out, std::ostream& err
     err << "logwright: cannot serve on " << address->Shown() << ": " << why << '\n';
     return 3;
   }
+  // A call's thread says on this pipe that it has ended, so that it is
+  // joined at once rather than looked for now and then.
+  int ended[2];
+  if (pipe2(ended, O_CLOEXEC | O_NONBLOCK) != 0) {
+    err << "logwright: cannot serve on " << address->Shown() << ": " << std::strerror(errno) << '\n';
+    close(listener);
+    return 3;
+  }
+  // The callers' threads share one heap: the C library would otherwise give
+  // each of many at once a heap of its own and keep them all after the
+  // calls, which trimming cannot give back.
+  mallopt(M_ARENA_MAX, 1);
   SignalWatch signals({SIGINT, SIGTERM});
   out << "serving a modelled board on " << address->Shown() << std::endl;
+  Log log(err);
 
   struct Running {
-    std::thread thread;
     std::atomic<bool> done{false};
+    std::thread thread;
+    ~Running() { thread.join(); }
   };
   std::list<Running> calls;
+  const auto reap = [&calls, &ended] {
+    char drained[64];
+    while (read(ended[0], drained, sizeof drained) > 0) {
+    }
+    const size_t before = calls.size();
+    calls.remove_if([](const Running& call) { return call.done.load(); });
+    // What the calls' threads took from the heap goes back to the system
+    // once they are all gone, so a board that has had a flood of callers
+    // does not keep its memory.
+    if (calls.empty() && before > 0) malloc_trim(0);
+  };
+  std::optional<Clock::time_point> pausedUntil;
+  bool saidOutOfDescriptors = false;
   while (signals.Caught() == 0) {
-    pollfd waits[2] = {{listener, POLLIN, 0}, {signals.Fd(), POLLIN, 0}};
-    if (poll(waits, 2, 1000) <= 0 || (waits[0].revents & POLLIN) == 0) continue;
+    if (pausedUntil && Clock::now() >= *pausedUntil) pausedUntil.reset();
+    pollfd waits[3] = {{signals.Fd(), POLLIN, 0}, {ended[0], POLLIN, 0},
+                       {pausedUntil ? -1 : listener, POLLIN, 0}};
+    int timeout = -1;  // no wake-up while nobody calls
+    if (pausedUntil) {
+      timeout = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>(*pausedUntil - Clock::now()).count());
+      timeout = std::max(timeout, 0);
+    }
+    if (poll(waits, 3, timeout) < 0 && errno != EINTR) break;
+    if ((waits[1].revents & POLLIN) != 0) reap();
+    if ((waits[2].revents & POLLIN) == 0) continue;
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    calls.remove_if([](Running& call) {
-      if (!call.done) return false;
-      call.thread.join();
-      return true;
-    });
+    if (fd < 0) {
+      if (OutOfDescriptors(errno)) {
+        if (!saidOutOfDescriptors) {
+          log.Line(std::string("out of file descriptors (") + std::strerror(errno) +
+                   "): new callers wait until calls end");
+          saidOutOfDescriptors = true;
+        }
+        pausedUntil = Clock::now() + kOutOfDescriptorsPause;
+      }
+      continue;
+    }
+    saidOutOfDescriptors = false;
+    const std::string peer = PeerOf(fd);
+    reap();
+    if (calls.size() >= kMostCallers) {
+      (void)send(fd, kAllLinesBusy.data(), kAllLinesBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      close(fd);
+      log.Line("call from " + peer + " refused: all lines are busy");
+      continue;
+    }
     Running& call = calls.emplace_back();
-    call.thread = std::thread([&traits, &call, fd, wake = signals.Fd()] {
-      ServeCall(std::make_unique<Connection>(fd, TelnetCodec::Side::kBoard, wake), traits);
+    call.thread = std::thread([&traits, &call, &log, fd, peer, wake = signals.Fd(), done = ended[1]] {
+      const Clock::time_point start = Clock::now();
+      const Call::End end =
+          Call(std::make_unique<Connection>(fd, TelnetCodec::Side::kBoard, wake), traits).Run();
+      log.Line("call from " + peer + " ended after " + Duration(Clock::now() - start) + ": " +
+               CallEnd(end));
       call.done = true;
+      const char one = 1;
+      (void)!write(done, &one, 1);
     });
   }
   close(listener);
-  for (Running& call : calls) call.thread.join();
+  calls.clear();  // each joined as it goes
+  close(ended[0]);
+  close(ended[1]);
   return 0;
 }
 

@@ -380,7 +380,7 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
     return all ? kEndsNormally : kScriptFails;
   }
   Report report = DryRunScript(script, traits);
-  PrintReport(out, report, options.showPassword);
+  PrintReport(out, report, run::PasswordShown(options.showPassword));
   return report.verdict.passed ? kEndsNormally : kScriptFails;
 }
 

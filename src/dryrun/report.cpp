@@ -55,8 +55,8 @@ std::string Who(const Event& event) {
   return who;
 }
 
-std::string What(const Event& event, bool showPassword) {
-  const std::string& sent = !showPassword && !event.masked.empty() ? event.masked : event.text;
+std::string What(const Event& event, run::Password password) {
+  const std::string& sent = password == run::Password::kHidden && !event.masked.empty() ? event.masked : event.text;
   switch (event.kind) {
     case Event::kBoard:
     case Event::kDisplay:
@@ -141,7 +141,7 @@ std::string Padded(std::string text, size_t width) {
 
 }  // namespace
 
-void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
+void PrintReport(std::ostream& out, const Report& report, run::Password password) {
   if (report.heading.empty()) {
     out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
     out << "board: " << Describe(report.traits) << '\n';
@@ -162,11 +162,11 @@ void PrintReport(std::ostream& out, const Report& report, bool showPassword) {
              (event.times == 1 ? " time more" : " times more") + ", to " + CallTime(event.lastAt) +
              ")";
     } else {
-      what = What(event, showPassword) + Repeated(event);
+      what = What(event, password) + Repeated(event);
     }
     out << CallTime(event.at) << "  " << Who(event) << ' ' << what << '\n';
   }
-  out << VerdictLine(report.verdict, showPassword) << '\n';
+  out << VerdictLine(report.verdict, password) << '\n';
 }
 
 void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,

@@ -38,7 +38,7 @@ struct Report {
 void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
                    const std::string& note);
 // The report: the transcript and the verdict line.
-void PrintReport(std::ostream& out, const Report& report, bool showPassword);
+void PrintReport(std::ostream& out, const Report& report, run::Password password);
 // The table of --all-boards: one row a set-up, the script's own board first.
 void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs);
 

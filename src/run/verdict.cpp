@@ -33,13 +33,13 @@ const std::string& MaskedWhy(const Failure& failure) {
 namespace {
 
 // Why a call failed, as the report may show it.
-const std::string& Why(const Failure& failure, bool showPassword) {
-  return showPassword ? failure.why : MaskedWhy(failure);
+const std::string& Why(const Failure& failure, Password password) {
+  return password == Password::kShown ? failure.why : MaskedWhy(failure);
 }
 
 }  // namespace
 
-std::string VerdictLine(const Verdict& verdict, bool showPassword) {
+std::string VerdictLine(const Verdict& verdict, Password password) {
   std::string line = "verdict: ";
   if (verdict.passed) {
     line += "the call ends normally after " + CallTime(verdict.length);
@@ -52,7 +52,7 @@ std::string VerdictLine(const Verdict& verdict, bool showPassword) {
   // When more followed the failure, each part says when it came.
   const bool more = failure.laterTimeouts > 0 || !failure.end.empty();
   line += "fails at line " + std::to_string(failure.line) + " after " + CallTime(verdict.length) +
-          ": " + (more ? "at " + CallTime(failure.at) + " " : "") + Why(failure, showPassword);
+          ": " + (more ? "at " + CallTime(failure.at) + " " : "") + Why(failure, password);
   if (!failure.jumpedTo.empty()) line += "; the script then jumped to " + failure.jumpedTo + ":";
   if (failure.laterTimeouts > 0) {
     line += "; " +

@@ -77,8 +77,12 @@ struct Verdict {
   std::string remark;  // something a passing call did that deserves a look
 };
 
+// Whether a report shows the password the script types, or hides it.
+enum class Password { kHidden, kShown };
+inline Password PasswordShown(bool shown) { return shown ? Password::kShown : Password::kHidden; }
+
 // One verdict line, as the report ends.
-std::string VerdictLine(const Verdict& verdict, bool showPassword = false);
+std::string VerdictLine(const Verdict& verdict, Password password = Password::kHidden);
 
 // Why a call failed, the password hidden.
 const std::string& MaskedWhy(const Failure& failure);

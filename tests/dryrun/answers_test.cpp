@@ -34,7 +34,7 @@ Script WorkedExampleWith(size_t index, const char* replacement) {
 
 std::string Transcript(const Report& report, bool showPassword) {
   std::ostringstream out;
-  PrintReport(out, report, showPassword);
+  PrintReport(out, report, PasswordShown(showPassword));
   return out.str();
 }
 

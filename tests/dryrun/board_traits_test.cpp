@@ -28,7 +28,7 @@ Script Parsed(const std::vector<std::string>& lines) {
 
 std::string Transcript(const Report& report) {
   std::ostringstream out;
-  PrintReport(out, report, true);
+  PrintReport(out, report, Password::kShown);
   return out.str();
 }
 

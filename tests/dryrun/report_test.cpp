@@ -102,7 +102,7 @@ TEST(PrintReport, TheWholeReportOfAShortCall) {
   Script script = Parsed(kShortScript);
   Report report = DryRunScript(script, DeriveTraits(script));
   std::ostringstream out;
-  PrintReport(out, report, false);
+  PrintReport(out, report, Password::kHidden);
   EXPECT_EQ(out.str(),
             "Dry run of T.SCR on a modelled board of the PCBoard family\n"
             "board: languages=0 logon-pause=no mail-pause=yes download-prompt=after "
@@ -134,7 +134,7 @@ TEST(PrintReport, TheWholeReportOfAShortCall) {
             "when the script ended\n");
 
   std::ostringstream shown;
-  PrintReport(shown, report, true);
+  PrintReport(shown, report, Password::kShown);
   EXPECT_NE(shown.str().find("00:06  line 7   sends \"PW |\"\n"), std::string::npos);
 }
 
@@ -146,7 +146,7 @@ TEST(PrintReport, AStackedPasswordIsHiddenToo) {
       "waitfor \"es?\"\r\n");
   Report report = DryRunScript(script, DeriveTraits(script));
   std::ostringstream out;
-  PrintReport(out, report, false);
+  PrintReport(out, report, Password::kHidden);
   EXPECT_NE(out.str().find("sends \"ANN LEE ****** |\""), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("SESAME"), std::string::npos) << out.str();
 }
@@ -222,7 +222,7 @@ TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
   report.verdict.achieved = {"logged on as " + every};
   std::ostringstream out;
   PrintWarnings(out, report.file, warnings, "");
-  PrintReport(out, report, true);
+  PrintReport(out, report, Password::kShown);
   PrintBoardTable(out, report.file, {report});
   EXPECT_TRUE(CleanUtf8(out.str())) << out.str();
   EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
@@ -234,7 +234,7 @@ TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
       "send \"ANN LEE |\"\r\nwaitfor \"nothing\"\r\nfailed:\r\n");
   Report modelled = DryRunScript(script, DeriveTraits(script));
   std::ostringstream call;
-  PrintReport(call, modelled, false);
+  PrintReport(call, modelled, Password::kHidden);
   PrintBoardTable(call, "T.SCR", {modelled});
   EXPECT_TRUE(CleanUtf8(call.str())) << call.str();
   EXPECT_NE(call.str().find("board    Password (Dots will echo)? (            )<ESC[13D>\n"),
@@ -273,7 +273,7 @@ TEST(PrintReport, FoldsAndEchoesAsTheTranscriptShowsThem) {
   repeat->lastAt = std::chrono::seconds(285);
   report.verdict.passed = true;
   std::ostringstream out;
-  PrintReport(out, report, false);
+  PrintReport(out, report, Password::kHidden);
   const std::string transcript = out.str().substr(out.str().find("00:00"));
   EXPECT_EQ(transcript,
             "00:00  line 1   sends \"ANN |\"\n"

@@ -25,7 +25,7 @@ std::string WrittenScript(const test::Scenario& scenario) {
 
 std::string Transcript(const Report& report) {
   std::ostringstream out;
-  PrintReport(out, report, true);
+  PrintReport(out, report, Password::kShown);
   return out.str();
 }
 
