@@ -296,6 +296,39 @@ TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
   }
 }
 
+// Whatever the sender calls its file, the transcript and the verdict name it
+// as it stands on the disk.
+TEST_F(LiveCallE2e, AYmodemFileIsNamedInTheVerdictAsItIsOnTheDisk) {
+  const struct {
+    std::string header;
+    std::string saved;
+  } cases[] = {
+      {"\xe9t\xe9.zip", "_t_.zip"},                                      // Latin-1
+      {"\xc3\xa9t\xc3\xa9.zip", "_t_.zip"},                              // UTF-8
+      {std::string(250, 'n') + ".ZIP", std::string(250, 'n') + ".ZIP"},  // as long as a name may be
+      {"OTHER.ZIP", "OTHER.ZIP"},  // another file than the script asked for
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved.substr(0, 20));
+    OwnBoard board([&](call::Connection& connection) { SendByYmodem(connection, c.header); });
+    test::TempDir downloads;
+    std::ofstream(work_.File("Y.SCR"), std::ios::binary)
+        << "timeout 20 failed\r\nDownload YM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n";
+    CommandResult call = RunCommand({LOGWRIGHT_BINARY, "--call", board.Address(),
+                                     work_.File("Y.SCR"), "--downloads", downloads.path()});
+    EXPECT_EQ(call.status, 0) << call.output;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(downloads.path()))
+      files.push_back(entry.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{c.saved});
+    EXPECT_NE(call.output.find("line 2   received " + c.saved + " ("), std::string::npos)
+        << call.output;
+    EXPECT_NE(VerdictOf(call.output).find(c.saved + " received with Ymodem"), std::string::npos)
+        << call.output;
+    EXPECT_EQ(VerdictOf(call.output).find("GAME.ZIP"), std::string::npos) << call.output;
+  }
+}
+
 TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
   for (const char* signal : {"INT", "TERM", "HUP"}) {
     // A board that shows its first prompt and then nothing while the script waits.
