@@ -257,6 +257,35 @@ void SendByYmodem(call::Connection& connection, const std::string& name) {
   connection.Send(sender->TakeOutput());
 }
 
+// A download killed in the middle, well past the first write to the disk,
+// leaves nothing in the downloads directory.
+TEST_F(LiveCallE2e, ADownloadKilledMidFileLeavesNothing) {
+  OwnBoard board([](call::Connection& connection) {
+    std::unique_ptr<call::Transfer> sender =
+        call::MakeSender(call::Protocol::kYmodem, "GAME.ZIP", std::string(2 << 20, 'g'));
+    const auto start = call::Clock::now();
+    const auto now = [&] {
+      return std::chrono::duration_cast<call::Micros>(call::Clock::now() - start);
+    };
+    sender->Start(now());
+    // The sender stops once 600 KB are out, and the line stays up.
+    while (!sender->Finished() && connection.Open() && sender->Bytes() < 600'000) {
+      connection.Send(sender->TakeOutput());
+      if (connection.Wait(start + sender->Deadline()) == call::Connection::Woke::kData)
+        sender->Feed(connection.TakeData(), now());
+    }
+    connection.Wait(call::Clock::now() + 10s);
+  });
+  test::TempDir downloads;
+  std::ofstream(work_.File("Y.SCR"), std::ios::binary)
+      << "timeout 20 failed\r\nDownload YM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n";
+  CommandResult call =
+      RunCommand({"timeout", "-s", "KILL", "2", LOGWRIGHT_BINARY, "--call", board.Address(),
+                  work_.File("Y.SCR"), "--downloads", downloads.path()});
+  EXPECT_NE(call.status, 0) << call.output;
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+}
+
 TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
   const struct {
     std::string header;
