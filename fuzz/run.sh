@@ -3,8 +3,9 @@
 # FUZZ_SECONDS (60 unless set): logwright_fuzz, the whole program on keys,
 # logwright_dryrun_fuzz, the dry run on any bytes as a script,
 # logwright_call_fuzz, the download receivers on any bytes from a board,
-# logwright_key_decoder_fuzz, the terminal's key decoder on any bytes, and
-# logwright_telnet_fuzz, the telnet decoder of both sides on any bytes.
+# logwright_key_decoder_fuzz, the terminal's key decoder on any bytes,
+# logwright_telnet_fuzz, the telnet decoder of both sides on any bytes, and
+# logwright_ansi_fuzz, the board's screen on any bytes in any reads.
 # FUZZ_TARGETS picks some of them. New inputs collect in
 # build-fuzz/corpus/TARGET, findings in build-fuzz/findings/. Further
 # arguments go to libFuzzer, e.g. fuzz/run.sh -jobs=4 -workers=4.
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-logwright_fuzz logwright_dryrun_fuzz logwright_call_fuzz logwright_key_decoder_fuzz logwright_telnet_fuzz}
+targets=${FUZZ_TARGETS:-logwright_fuzz logwright_dryrun_fuzz logwright_call_fuzz logwright_key_decoder_fuzz logwright_telnet_fuzz logwright_ansi_fuzz}
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGWRIGHT_FUZZ=ON \
   -DLOGWRIGHT_TESTS=OFF -DLOGWRIGHT_WERROR="${LOGWRIGHT_WERROR:-OFF}" >/dev/null
 for target in $targets; do
@@ -26,6 +27,7 @@ for target in $targets; do
     logwright_call_fuzz) seeds=fuzz/call_corpus ;;
     logwright_key_decoder_fuzz) seeds=fuzz/key_decoder_corpus ;;
     logwright_telnet_fuzz) seeds=fuzz/telnet_corpus ;;
+    logwright_ansi_fuzz) seeds=fuzz/ansi_corpus ;;
     *) echo "fuzz/run.sh: no such target: $target" >&2; exit 2 ;;
   esac
   mkdir -p "build-fuzz/corpus/$target"
