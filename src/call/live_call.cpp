@@ -8,6 +8,7 @@
 
 #include "board/board_texts.h"
 #include "dryrun/dry_run.h"
+#include "platform/os/download_store.h"
 #include "run/tokens.h"
 
 namespace lw::call {
@@ -151,10 +152,11 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
     err << "logwright: " << options.address << " is no HOST[:PORT] address\n";
     return 2;
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.downloads, error)) {
-    err << "logwright: the downloads directory " << options.downloads.string()
-        << " is not a directory\n";
+  // Before the call: a directory that cannot take the files would only show
+  // at the first download, after the log-on.
+  if (std::optional<std::string> unfit = DownloadStore::Unfit(options.downloads)) {
+    err << "logwright: the downloads directory " << options.downloads.string() << ' ' << *unfit
+        << '\n';
     return 2;
   }
   run::ReadResult read = run::ReadScriptFile(options.file);

@@ -224,6 +224,35 @@ TEST_F(LiveCallE2e, ABoardThatHangsUpAfterThePasswordFailsTheCallAtOnce) {
       << call.output;
 }
 
+TEST_F(LiveCallE2e, ADownloadsDirectoryThatCannotTakeFilesStopsTheCallBeforeItDials) {
+  test::TempDir top;
+  std::ofstream(top.File("FILE")) << "x";
+  std::filesystem::create_directory(top.path() / "locked");
+  std::filesystem::permissions(top.path() / "locked", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+  const struct {
+    std::string dir;
+    std::string why;
+  } cases[] = {
+      {top.File("none"), "does not exist"},
+      {top.File("FILE"), "is not a directory"},
+      {top.File("locked"), "is not writable: Permission denied"},
+  };
+  // Where no board listens: the call would say "no connection" had it dialled.
+  const int port = FreePort();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.why.starts_with("is not writable") && geteuid() == 0) continue;  // root writes anywhere
+    CommandResult call =
+        RunCommand({LOGWRIGHT_BINARY, "--call", "127.0.0.1:" + std::to_string(port),
+                    Script("MYBOARD.SCR"), "--downloads", c.dir});
+    EXPECT_EQ(call.status, 2);
+    EXPECT_EQ(call.output, "");
+    EXPECT_EQ(call.errors, "logwright: the downloads directory " + c.dir + " " + c.why + "\n");
+  }
+  std::filesystem::permissions(top.path() / "locked", std::filesystem::perms::owner_all);
+}
+
 TEST_F(LiveCallE2e, NothingListeningIsNoConnection) {
   const int port = FreePort();
   CommandResult call = RunCommand(

@@ -40,6 +40,11 @@ std::optional<std::string> SafeDownloadName(std::string_view name, NamedBy named
 // file-size limit makes a write fail instead of killing the program.
 class DownloadStore {
  public:
+  // Why `dir` cannot take downloads ("does not exist", "is not a
+  // directory", "is not writable: ..."); nothing when it can.
+  static std::optional<std::string> Unfit(const std::filesystem::path& dir);
+  static std::optional<std::string> Unfit(const std::filesystem::path& dir, PosixCalls& calls);
+
   // `calls` must outlive the store; `most` is the largest file it takes.
   explicit DownloadStore(std::filesystem::path dir, long long most = kMostDownloadBytes);
   DownloadStore(std::filesystem::path dir, PosixCalls& calls, long long most = kMostDownloadBytes);

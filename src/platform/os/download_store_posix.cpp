@@ -153,6 +153,23 @@ std::optional<std::string> SafeDownloadName(std::string_view given, NamedBy name
   return std::string(last);
 }
 
+std::optional<std::string> DownloadStore::Unfit(const std::filesystem::path& dir) {
+  return Unfit(dir, PosixCalls::System());
+}
+
+std::optional<std::string> DownloadStore::Unfit(const std::filesystem::path& dir,
+                                                PosixCalls& calls) {
+  struct stat st {};
+  if (calls.Stat(dir.c_str(), &st) != 0) {
+    if (errno == ENOENT) return "does not exist";
+    return std::string("cannot be looked at: ") + std::strerror(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return "is not a directory";
+  if (calls.Access(dir.c_str(), W_OK | X_OK) != 0)
+    return std::string("is not writable: ") + std::strerror(errno);
+  return std::nullopt;
+}
+
 DownloadStore::DownloadStore(std::filesystem::path dir, long long most)
     : DownloadStore(std::move(dir), PosixCalls::System(), most) {}
 

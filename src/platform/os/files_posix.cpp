@@ -95,6 +95,9 @@ int PosixCalls::ReadDirectory(int dir, std::vector<std::string>& names) {
 int PosixCalls::Kill(pid_t pid, int signal) {
   return ::kill(pid, signal);
 }
+int PosixCalls::Access(const char* path, int mode) {
+  return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+}
 
 PosixCalls& PosixCalls::System() {
   static PosixCalls calls;

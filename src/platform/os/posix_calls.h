@@ -37,6 +37,8 @@ class PosixCalls {
   // The names in the open directory `dir`, "." and ".." left out.
   virtual int ReadDirectory(int dir, std::vector<std::string>& names);
   virtual int Kill(pid_t pid, int signal);
+  // access(2) by the effective user.
+  virtual int Access(const char* path, int mode);
 
   // The calls themselves. It holds nothing, so one serves every file system.
   static PosixCalls& System();

@@ -62,6 +62,14 @@ class DownloadCalls : public PosixCalls {
     }
     return PosixCalls::RenameNoReplace(dir, from, to);
   }
+  int accessError = 0;
+  int Access(const char* path, int mode) override {
+    if (accessError != 0) {
+      errno = accessError;
+      return -1;
+    }
+    return PosixCalls::Access(path, mode);
+  }
   int Kill(pid_t pid, int signal) override {
     if (alive.count(pid) != 0) return 0;
     if (pid == getpid()) return PosixCalls::Kill(pid, signal);
@@ -247,6 +255,19 @@ TEST(DownloadStore, RefusesAFileLargerThanItTakesBeforeMakingIt) {
   EXPECT_TRUE(store.Begin("BIG.ZIP", NamedBy::kSender, kMostDownloadBytes)) << store.Why();
   store.Drop();
   EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+TEST(DownloadStore, SaysWhyADirectoryCannotTakeDownloads) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "FILE") << "x";
+  DownloadCalls calls;
+  EXPECT_EQ(DownloadStore::Unfit(dir.path(), calls), std::nullopt);
+  EXPECT_EQ(DownloadStore::Unfit(dir.path() / "none", calls), "does not exist");
+  EXPECT_EQ(DownloadStore::Unfit(dir.path() / "FILE", calls), "is not a directory");
+  calls.accessError = EACCES;
+  EXPECT_EQ(DownloadStore::Unfit(dir.path(), calls), "is not writable: Permission denied");
+  calls.accessError = EROFS;
+  EXPECT_EQ(DownloadStore::Unfit(dir.path(), calls), "is not writable: Read-only file system");
 }
 
 }  // namespace
