@@ -12,6 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kCtrlZ = 0x1A;
+constexpr char kEndMarks[] = {kCtrlZ, '\0'};
 constexpr Micros kSilence = 10s;
 
 // ASCII has no blocks to tell the file from the board's text before it: the
@@ -71,6 +72,7 @@ class AsciiReceiver : public TransferBase {
   }
 
   std::optional<long long> Size() const override { return std::nullopt; }
+  std::string_view EndMarks() const override { return kEndMarks; }
   void Cancel(std::string why) override { Stop(std::move(why)); }
 
  private:

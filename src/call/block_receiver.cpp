@@ -9,6 +9,9 @@ namespace lw::call::xmodem {
 
 namespace {
 
+// Where a file's data may end.
+constexpr char kEndMarks[] = {kEot, '\0'};
+
 // An Xmodem receiver (CRC, falling back to checksums; blocks of 128 and 1024)
 // or a Ymodem one, which takes each file's name and size from its block 0
 // and ends at an empty block 0. An Xmodem file begins at the start, with no
@@ -61,6 +64,7 @@ class BlockReceiver : public TransferBase {
   }
 
   std::optional<long long> Size() const override { return size_; }
+  std::string_view EndMarks() const override { return kEndMarks; }
   void Cancel(std::string why) override {
     if (Finished()) return;
     out_ = CancelBytes();

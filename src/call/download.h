@@ -41,6 +41,7 @@ class Download : public Transfer {
   std::string Why() const override { return failure_.empty() ? receiver_->Why() : failure_; }
   long long Bytes() const override { return receiver_->Bytes(); }
   std::optional<long long> Size() const override { return receiver_->Size(); }
+  std::string_view EndMarks() const override { return receiver_->EndMarks(); }
 
   // The files kept, in the order they came.
   const std::vector<Saved>& Files() const { return saved_; }

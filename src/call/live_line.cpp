@@ -193,11 +193,11 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
   std::string bytes = std::exchange(buffer_, {});
   for (;;) {
     if (!bytes.empty()) {
-      // A transfer may end inside what came (at ASCII's Ctrl-Z, Xmodem's
-      // EOT): what follows its end is the board's text again.
+      // A transfer may end inside what came: what follows its end is the
+      // board's text again.
       size_t from = 0;
       while (from < bytes.size() && !receiver->Finished()) {
-        size_t end = bytes.find_first_of("\x04\x1a", from);
+        size_t end = bytes.find_first_of(receiver->EndMarks(), from);
         end = end == std::string::npos ? bytes.size() : end + 1;
         receiver->Feed(std::string_view(bytes).substr(from, end - from), Now());
         from = end;

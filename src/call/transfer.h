@@ -53,6 +53,9 @@ class Transfer {
   virtual std::optional<long long> Size() const = 0;  // the whole size, when the sender said it
   // A receiver's events since the last call (a sender has none).
   virtual std::vector<FileEvent> TakeEvents() { return {}; }
+  // The bytes at which the transfer may end (ASCII's Ctrl-Z, Xmodem's EOT):
+  // fed up to each in turn, it leaves what follows its end to the line.
+  virtual std::string_view EndMarks() const { return {}; }
   // Asks the transfer to stop now (a signal, a lost line, a file that cannot be kept): a cancel
   // (CAN CAN ...) takes the place of any output not yet taken, and a file begun is refused.
   virtual void Cancel(std::string why) = 0;
