@@ -56,8 +56,8 @@ void Download::Apply() {
         case FileEvent::kBegins: {
           const bool named = !event.name.empty();
           const std::string& name = named ? event.name : script_name_;
+          // A refused name is never shown: it may hold anything.
           if (!store_->Begin(name, named ? NamedBy::kSender : NamedBy::kScript, event.size)) {
-            current_ = name;
             Refuse(store_->Why());
           } else {
             current_ = store_->Name();

@@ -47,8 +47,8 @@ class Download : public Transfer {
   const std::vector<Saved>& Files() const { return saved_; }
   // Their names on the disk, "A.ZIP, B.ZIP".
   std::string SavedAs() const;
-  // The name on the disk of the file coming now, or of the one that failed
-  // (as its sender named it when it never had one); empty before any began.
+  // The name on the disk of the file coming now (or that came last); empty
+  // before any began.
   const std::string& Current() const { return current_; }
   // The name of the file begun and not saved (the one that failed, once the
   // download has); empty between files.

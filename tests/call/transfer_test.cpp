@@ -713,6 +713,14 @@ TEST(Downloads, TheFileComingIsNamedAsItWillBeOnTheDisk) {
                             "9"),
                1s);
   EXPECT_EQ(ymodem->Current(), "_T_.ZIP");
+  // A refused name is never shown on the terminal: it may hold anything.
+  auto refused = MakeDownload(Protocol::kYmodem, dir.path(), "GAME.ZIP");
+  refused->Start(0s);
+  refused->Feed(YmodemHeader("\x1b[2J/..\0"s
+                             "9"),
+                1s);
+  EXPECT_TRUE(refused->Finished());
+  EXPECT_EQ(refused->Current(), "");
 }
 
 }  // namespace
