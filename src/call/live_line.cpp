@@ -210,8 +210,11 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
     if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) {
       connection_->Send(out);
     }
-    if (!receiver->Current().empty()) progress.Rename(receiver->Current());
-    progress.Update(receiver->Bytes(), receiver->Size());
+    // The line names the file as it will be on the disk, once one has begun.
+    if (!receiver->Current().empty()) {
+      progress.Rename(receiver->Current());
+      progress.Update(receiver->Bytes(), receiver->Size());
+    }
     if (receiver->Finished()) break;
     if (Interrupted()) {
       receiver->Cancel("the caller ended the call with " + facts_.endedBy);
