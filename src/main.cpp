@@ -15,6 +15,7 @@
 #include "call/live_call.h"
 #include "call/practice_board.h"
 #endif
+#include "platform/errors.h"
 #include "platform/os/process.h"
 #include "platform/os/standard_streams.h"
 #ifdef _WIN32
@@ -41,7 +42,7 @@ int Interactive() {
     host.emplace();
   } catch (const std::exception& refusal) {
     Say(refusal.what());
-    return 1;
+    return lw::kFailedStatus;
   }
 
   lw::RunResult result;
@@ -50,11 +51,11 @@ int Interactive() {
   } catch (const std::exception& failure) {
     host->Close(lw::LastScreen::kKeep);
     Say(failure.what());
-    return 1;
+    return lw::kFailedStatus;
   } catch (...) {
     host->Close(lw::LastScreen::kKeep);
     Say("stopped by an unexpected failure");
-    return 1;
+    return lw::kFailedStatus;
   }
   host->Close(lw::LastScreen::kKeep);
   if (!result.message.empty()) Say(result.message);

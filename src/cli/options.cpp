@@ -122,6 +122,10 @@ std::string Filled(const std::vector<std::string>& words, size_t indent, size_t 
   return text;
 }
 
+// What a long and a short option start with.
+constexpr std::string_view kLongDashes = "--";
+constexpr std::string_view kShortDash = "-";
+
 // An option as given on the line, with its value.
 struct Given {
   const OptionEntry* option;
@@ -132,11 +136,11 @@ struct Given {
 // moves past.
 std::optional<Given> LongGiven(const std::vector<std::string_view>& args, size_t& i,
                                std::string& fault) {
-  const std::string_view body = args[i].substr(2);
+  const std::string_view body = args[i].substr(kLongDashes.size());
   const size_t equals = body.find('=');
   const OptionEntry* option = LongOption(body.substr(0, equals), fault);
   if (option == nullptr) return std::nullopt;
-  const std::string dashed = "--" + std::string(option->name);
+  const std::string dashed = std::string(kLongDashes) + std::string(option->name);
   if (option->value.empty() && equals != std::string_view::npos) {
     fault = "option " + Quoted(dashed) + " takes no value";
     return std::nullopt;
@@ -157,7 +161,7 @@ std::optional<Given> LongGiven(const std::vector<std::string_view>& args, size_t
 
 // Short options may stand together: "-hV".
 bool ShortGiven(std::string_view arg, std::vector<Given>& here, std::string& fault) {
-  for (char letter : arg.substr(1)) {
+  for (char letter : arg.substr(kShortDash.size())) {
     const OptionEntry* option = ShortOption(letter, fault);
     if (option == nullptr) return false;
     here.push_back({option, ""});
@@ -228,16 +232,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     const std::string_view arg = args[i];
     // "-" is the standard input's name, and after "--" every word is an
     // operand, even one that starts with a minus.
-    if (optionsEnd || arg == "-" || !arg.starts_with("-")) {
+    if (optionsEnd || arg == kShortDash || !arg.starts_with(kShortDash)) {
       operands.push_back(arg);
       continue;
     }
-    if (arg == "--") {
+    if (arg == kLongDashes) {
       optionsEnd = true;
       continue;
     }
     std::vector<Given> here;
-    if (arg.starts_with("--")) {
+    if (arg.starts_with(kLongDashes)) {
       std::optional<Given> option = LongGiven(args, i, parsed.fault);
       if (!option) return parsed;
       here.push_back(*option);

@@ -3,7 +3,34 @@
 namespace lw {
 
 namespace {
+
 constexpr unsigned char kEsc = 0x1B;
+// The two bytes terminals send for Backspace: Ctrl-H and DEL.
+constexpr unsigned char kCtrlH = 0x08;
+constexpr unsigned char kDel = 0x7F;
+
+// UTF-8: a lead byte says how many continuation bytes follow it.
+bool IsUtf8Lead(unsigned char byte) {
+  return byte >= 0xC2 && byte <= 0xF4;
+}
+bool IsUtf8Continuation(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0xBF;
+}
+int Utf8Continuations(unsigned char lead) {
+  return lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+}
+
+// A control sequence: parameter and intermediate bytes, then one final byte.
+bool IsParameterByte(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+bool IsFinalByte(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
+// An X10 mouse report: button, column and row, one raw byte each.
+constexpr int kMouseReportBytes = 3;
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys,
@@ -30,16 +57,16 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<
 // than one read; they go through the sequence rules, which make them some
 // other key all the same when nothing follows.
 bool KeyDecoder::IsAltKey(std::string_view bytes) {
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != kEsc) return false;
+  // Escape and the byte after it.
+  constexpr size_t kEscapeAndByte = 2;
+  if (bytes.size() < kEscapeAndByte || static_cast<unsigned char>(bytes[0]) != kEsc) return false;
   auto lead = static_cast<unsigned char>(bytes[1]);
-  bool utf8Lead = lead >= 0xC2 && lead <= 0xF4;
-  if (bytes.size() == 2) return lead != '[' && lead != 'O' && !utf8Lead;
+  bool utf8Lead = IsUtf8Lead(lead);
+  if (bytes.size() == kEscapeAndByte) return lead != '[' && lead != 'O' && !utf8Lead;
   if (!utf8Lead) return false;
-  size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (bytes.size() != 1 + length) return false;
-  for (size_t i = 2; i < bytes.size(); ++i) {
-    auto next = static_cast<unsigned char>(bytes[i]);
-    if (next < 0x80 || next > 0xBF) return false;
+  if (bytes.size() != kEscapeAndByte + static_cast<size_t>(Utf8Continuations(lead))) return false;
+  for (size_t i = kEscapeAndByte; i < bytes.size(); ++i) {
+    if (!IsUtf8Continuation(static_cast<unsigned char>(bytes[i]))) return false;
   }
   return true;
 }
@@ -75,14 +102,14 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
     case State::kSequence:
       if (byte == '[' && !hasParameters_) {
         state_ = State::kLinuxFunction;  // the Linux console's F1-F5: ESC [ [ A
-      } else if (byte >= 0x20 && byte <= 0x3F) {
+      } else if (IsParameterByte(byte)) {
         hasParameters_ = true;  // ESC [ 1 ; 5 D is Ctrl-Left, not Left
       } else if (byte == 'M' && csi_ && !hasParameters_) {
         // An X10 mouse report: three raw bytes (button, column, row) follow,
         // any of which may look like a key.
         state_ = State::kMouse;
-        remaining_ = 3;
-      } else if (byte >= 0x40 && byte <= 0x7E) {
+        remaining_ = kMouseReportBytes;
+      } else if (IsFinalByte(byte)) {
         Emit(byte == 'D' && !hasParameters_ ? kLeftArrow : kOtherKey, keys);
       } else {
         GiveUp(keys);
@@ -91,7 +118,7 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
       return;
 
     case State::kLinuxFunction:
-      if (byte >= 0x40 && byte <= 0x7E) {
+      if (IsFinalByte(byte)) {
         Emit(kOtherKey, keys);
       } else {
         GiveUp(keys);
@@ -104,7 +131,7 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
       return;
 
     case State::kUtf8:
-      if (byte >= 0x80 && byte <= 0xBF) {
+      if (IsUtf8Continuation(byte)) {
         if (--remaining_ == 0) Emit(kOtherKey, keys);
       } else {
         GiveUp(keys);
@@ -118,16 +145,16 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
   if (byte == '\r' || byte == '\n') {
     Emit(kEnter, keys);
     afterCr_ = byte == '\r';
-  } else if (byte == 8 || byte == 127) {
+  } else if (byte == kCtrlH || byte == kDel) {
     Emit(kBackspace, keys);
   } else if (byte == kEsc) {
     state_ = State::kEscape;
-  } else if (byte >= 32 && byte <= 126) {
+  } else if (IsPrintable(byte)) {
     Emit(byte, keys);
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
+  } else if (IsUtf8Lead(byte)) {
     // A UTF-8 lead byte: its continuation bytes follow, and the whole
     // character is one key the PC keyboard never had.
-    remaining_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    remaining_ = Utf8Continuations(byte);
     state_ = State::kUtf8;
   } else {
     Emit(kOtherKey, keys);

@@ -6,12 +6,19 @@
 
 namespace lw {
 
+namespace {
+
+// The first code above ASCII's.
+constexpr int kFirstHigh = 0x80;
+
+}  // namespace
+
 std::optional<int> Cp437FromUnicode(wchar_t ch) {
-  // Below 128 the PC's codes are ASCII's, control codes included (Ctrl-H,
+  // Below kFirstHigh the PC's codes are ASCII's, control codes included (Ctrl-H,
   // Ctrl-M); the glyphs that the table shows for them are not typed.
-  if (ch < 0x80) return static_cast<int>(ch);
+  if (ch < kFirstHigh) return static_cast<int>(ch);
   const auto& table = Cp437ToUnicode();
-  auto found = std::find(table.begin() + 0x80, table.end(), static_cast<char32_t>(ch));
+  auto found = std::find(table.begin() + kFirstHigh, table.end(), static_cast<char32_t>(ch));
   if (found == table.end()) return std::nullopt;
   return static_cast<int>(found - table.begin());
 }

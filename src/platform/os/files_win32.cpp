@@ -256,15 +256,21 @@ struct NewFile {
   std::wstring name;
 };
 
+// Temporary names tried before giving up, and the room for one ("LW", the
+// process in hex, a 16-bit serial in hex, ".TMP").
+constexpr unsigned kTries = 100;
+constexpr size_t kLeafRoom = 32;
+constexpr unsigned kSerialBits = 0xFFFF;
+
 NewFile CreateTemporaryBeside(const std::wstring& name) {
   OwnerOnly security;
   std::wstring directory = DirectoryOf(name);
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::array<wchar_t, 32> leaf{};
+  for (unsigned attempt = 0; attempt < kTries; ++attempt) {
+    std::array<wchar_t, kLeafRoom> leaf{};
     std::swprintf(leaf.data(), leaf.size(), L"LW%lX%X.TMP", GetCurrentProcessId(),
-                  (static_cast<unsigned>(now.QuadPart) + attempt) & 0xFFFF);
+                  (static_cast<unsigned>(now.QuadPart) + attempt) & kSerialBits);
     NewFile file;
     file.name = directory + leaf.data();
     bool taken = false;
@@ -319,11 +325,18 @@ int NameLost(HANDLE handle, const std::wstring& name) {
   return gone ? code::kPathNotFound : code::kAccessDenied;
 }
 
+// When a new file takes its name: a script at once, so that its lines are
+// there as they are written; the error report, a whole file, only when Close
+// puts it there, so that it replaces the old report whole or not at all.
+enum class TakesName { kAtOnce, kWhenClosed };
+
 class Win32OutFile : public OutFile {
  public:
-  // A `whole` file stays under its temporary name until Close puts it at `finalName`.
-  Win32OutFile(NewFile file, std::wstring finalName, bool whole)
-      : file_(std::move(file)), finalName_(std::move(finalName)), whole_(whole) {}
+  // A whole file stays under its temporary name until Close puts it at `finalName`.
+  Win32OutFile(NewFile file, std::wstring finalName, TakesName takesName)
+      : file_(std::move(file)),
+        finalName_(std::move(finalName)),
+        whole_(takesName == TakesName::kWhenClosed) {}
   ~Win32OutFile() override {
     if (file_.handle == INVALID_HANDLE_VALUE) return;
     CloseHandle(file_.handle);
@@ -390,11 +403,11 @@ class Win32OutFile : public OutFile {
   LONGLONG length_ = 0;
 };
 
-std::unique_ptr<OutFile> Open(const std::string& name, bool whole) {
+std::unique_ptr<OutFile> Open(const std::string& name, TakesName takesName) {
   std::wstring wide = WideName(name);
   RefuseAnythingButAFile(wide);
   NewFile file = CreateTemporaryBeside(wide);
-  if (!whole) {
+  if (takesName == TakesName::kAtOnce) {
     try {
       MoveInto(file.name, wide);
     } catch (...) {
@@ -403,17 +416,17 @@ std::unique_ptr<OutFile> Open(const std::string& name, bool whole) {
       throw;
     }
   }
-  return std::make_unique<Win32OutFile>(std::move(file), std::move(wide), whole);
+  return std::make_unique<Win32OutFile>(std::move(file), std::move(wide), takesName);
 }
 
 }  // namespace
 
 std::unique_ptr<OutFile> Win32FileSystem::Create(const std::string& name) {
-  return Open(name, false);
+  return Open(name, TakesName::kAtOnce);
 }
 
 std::unique_ptr<OutFile> Win32FileSystem::CreateWhole(const std::string& name) {
-  return Open(name, true);
+  return Open(name, TakesName::kWhenClosed);
 }
 
 }  // namespace lw
