@@ -291,6 +291,11 @@ bool DownloadStore::Begin(std::string_view name, NamedBy namedBy, std::optional<
     why_ = "refused: " + why;
     return false;
   }
+  // Else it would come whole only to find no name to take.
+  if (safe->size() > kMostNameBytes) {
+    why_ = "refused: the file name is longer than " + std::to_string(kMostNameBytes) + " bytes";
+    return false;
+  }
   if (!OpenDirectory()) return false;
   safe_ = std::move(*safe);
   if (!OpenUnnamed() && !OpenNamed()) return false;

@@ -221,6 +221,9 @@ TEST(DownloadStore, ANameThatFitsTheFileSystemFitsWhileItIsWrittenToo) {
     ASSERT_TRUE(store.Write("y") && store.Finish()) << store.Why();
     EXPECT_EQ(store.SavedAs(), std::string(249, 'n') + "-1.ZIP");
     EXPECT_EQ(Read(dir.path() / store.SavedAs()), "y");
+    // One that does not fit is refused before anything comes.
+    EXPECT_FALSE(store.Begin(std::string(252, 'n') + ".ZIP", NamedBy::kSender, 1));
+    EXPECT_EQ(store.Why(), "refused: the file name is longer than 255 bytes");
   }
 }
 
