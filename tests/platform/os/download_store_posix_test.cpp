@@ -62,6 +62,14 @@ class DownloadCalls : public PosixCalls {
     }
     return PosixCalls::RenameNoReplace(dir, from, to);
   }
+  bool noProc = false;  // /proc is not mounted
+  int Stat(const char* path, struct stat* st) override {
+    if (noProc && std::string_view(path).starts_with("/proc/")) {
+      errno = ENOENT;
+      return -1;
+    }
+    return PosixCalls::Stat(path, st);
+  }
   int accessError = 0;
   int Access(const char* path, int mode) override {
     if (accessError != 0) {
@@ -118,6 +126,22 @@ TEST(DownloadStore, AWholeFileAppearsAtItsNameOnlyAtTheEnd) {
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"GAME.ZIP"});
     EXPECT_TRUE(Read(dir.path() / "GAME.ZIP") == content);
   }
+}
+
+// A file without a name can only be linked through /proc: without it the
+// store writes under a hidden name of its own.
+TEST(DownloadStore, WithoutProcAFileIsWrittenUnderAHiddenName) {
+  test::TempDir dir;
+  DownloadCalls calls;
+  calls.noProc = true;
+  DownloadStore store(dir.path(), calls);
+  ASSERT_TRUE(store.Begin("GAME.ZIP", NamedBy::kScript)) << store.Why();
+  ASSERT_TRUE(store.Write(std::string(300 * 1024, 'p'))) << store.Why();
+  std::set<std::string> during = Names(dir.path());
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_TRUE(during.begin()->ends_with(".part")) << *during.begin();
+  ASSERT_TRUE(store.Finish()) << store.Why();
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"GAME.ZIP"});
 }
 
 TEST(DownloadStore, AFailedWriteOrLinkEndsTheFileAndLeavesNothing) {
