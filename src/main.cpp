@@ -28,6 +28,12 @@ using InteractiveHost = lw::TerminalHost;
 
 namespace {
 
+#ifdef LOGWRIGHT_LIVE_CALL
+constexpr bool kLiveModes = true;
+#else
+constexpr bool kLiveModes = false;
+#endif
+
 // Every message begins with the program's name, also one that a host's
 // refusal or the main cycle's report words without it.
 void Say(const std::string& message) {
@@ -99,6 +105,7 @@ int Live(const lw::cli::Invocation& invocation) {
 
 int main(int argc, char** argv) {
   lw::KeepMemoryPrivate();
+  lw::ReportDeviceErrorsAsCodes();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const lw::cli::ParsedCommandLine parsed = lw::cli::ParseCommandLine(args);
   if (!parsed.invocation) {
@@ -110,7 +117,7 @@ int main(int argc, char** argv) {
   lw::KeepStandardStreamsForPrinting();
   int status = 0;
   if (invocation.mode == lw::cli::Mode::kHelp) {
-    lw::PrintedOutput() << lw::cli::HelpText();
+    lw::PrintedOutput() << lw::cli::HelpText(kLiveModes);
   } else if (invocation.mode == lw::cli::Mode::kVersion) {
     lw::PrintedOutput() << lw::cli::VersionText();
   } else if (invocation.mode == lw::cli::Mode::kCall ||

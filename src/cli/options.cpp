@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/traits.h"
+#include "platform/product.h"
 
 namespace lw::cli {
 
@@ -260,7 +261,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   return parsed;
 }
 
-std::string HelpText() {
+std::string HelpText(bool liveModes) {
   constexpr size_t kDescribed = 24;  // where the options' descriptions start
   constexpr size_t kWidth = 79;
   std::vector<std::string> traits;
@@ -268,36 +269,50 @@ std::string HelpText() {
     traits.push_back(std::string(trait.name) + "=" + std::string(trait.values) + ",");
   }
   if (!traits.empty()) traits.back().pop_back();
-  return "Usage: logwright\n"
-         "       logwright --dry-run FILE.SCR [--board TRAIT=VALUE,...] [--all-boards]\n"
-         "                 [--show-password]\n"
-         "       logwright --call HOST[:PORT] FILE.SCR [--downloads DIR]\n"
-         "                 [--show-password]\n"
-         "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n"
-         "       logwright --help | --version\n"
-         "\n"
-         "With no arguments, asks the questions of a log-on script on the full screen\n"
-         "and writes the script.\n"
-         "\n"
-         "  --dry-run FILE.SCR    play the script against a modelled board and print the\n"
-         "                        call as a transcript and a verdict; - as FILE.SCR\n"
-         "                        reads the script from standard input\n"
-         "  --board TRAIT=VALUE   set up the board otherwise than the script says:\n" +
-         Filled(traits, kDescribed, kWidth) +
-         "  --all-boards          play the script on every set-up and print a table\n"
-         "  --show-password       show the password in the transcript\n"
-         "  --call HOST[:PORT]    play the script on a real board over telnet (port 23\n"
-         "                        unless given) and print the call as the dry run does\n"
-         "  --downloads DIR       where the call's downloads go (the current directory)\n"
-         "  --serve-board [HOST:]PORT\n"
-         "                        serve the modelled board over telnet, on 127.0.0.1\n"
-         "                        unless a host is given, until interrupted\n"
-         "  -h, --help            show this help\n"
-         "  -V, --version         show the version\n";
+  std::string help =
+      "Usage: logwright\n"
+      "       logwright --dry-run FILE.SCR [--board TRAIT=VALUE,...] [--all-boards]\n"
+      "                 [--show-password]\n";
+  if (liveModes) {
+    help +=
+        "       logwright --call HOST[:PORT] FILE.SCR [--downloads DIR]\n"
+        "                 [--show-password]\n"
+        "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n";
+  }
+  help +=
+      "       logwright --help | --version\n"
+      "\n"
+      "With no arguments, asks the questions of a log-on script on the full screen\n"
+      "and writes the script.\n"
+      "\n"
+      "  --dry-run FILE.SCR    play the script against a modelled board and print the\n"
+      "                        call as a transcript and a verdict; - as FILE.SCR\n"
+      "                        reads the script from standard input\n"
+      "  --board TRAIT=VALUE   set up the board otherwise than the script says:\n" +
+      Filled(traits, kDescribed, kWidth) +
+      "  --all-boards          play the script on every set-up and print a table\n"
+      "  --show-password       show the password in the transcript\n";
+  if (liveModes) {
+    help +=
+        "  --call HOST[:PORT]    play the script on a real board over telnet (port 23\n"
+        "                        unless given) and print the call as the dry run does\n"
+        "  --downloads DIR       where the call's downloads go (the current directory)\n"
+        "  --serve-board [HOST:]PORT\n"
+        "                        serve the modelled board over telnet, on 127.0.0.1\n"
+        "                        unless a host is given, until interrupted\n";
+  }
+  help +=
+      "  -h, --help            show this help\n"
+      "  -V, --version         show the version\n";
+  return help;
 }
 
+// As GNU programs print it: the version, the copyright and the licence.
 std::string VersionText() {
-  return "logwright 3.00\n";
+  return std::string("logwright 3.00\n") + "Copyright (C) 2026 " + product::kAuthorName +
+         "\n"
+         "License MIT <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n";
 }
 
 std::string UsageError(std::string_view fault) {

@@ -199,11 +199,10 @@ void TerminalHost::ReadInput() {
   char bytes[kInputChunk];
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n > 0) {
-    // The terminal's one write for an Alt key comes as one read, and only
-    // while the program waits can a read be told to hold just that write.
-    auto arrival = WaitingForKey() && decoded_.empty() ? KeyDecoder::Arrival::kAloneWhileWaiting
-                                                       : KeyDecoder::Arrival::kAmongOthers;
-    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), decoded_, arrival);
+    // The terminal is read whenever it has sent, during pauses and
+    // animations too, so one read is what it sent at once: an Alt key's one
+    // write comes as a read of its own.
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), decoded_);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal has gone away: as good as a hang-up.
     EndBy(SIGHUP);

@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -185,13 +186,16 @@ void Win32ConsoleHost::ReadInput() {
                          &count)) {
     throw std::runtime_error("the console's input has gone away");
   }
+  // One batch for the queue, which tells an overflow once for it.
+  std::deque<Key> typed;
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
     if (std::optional<Key> key = KeyOf(event)) {
-      keys().Push(*key, std::max<WORD>(event.wRepeatCount, 1));
+      typed.insert(typed.end(), std::max<WORD>(event.wRepeatCount, 1), *key);
     }
   }
+  keys().Push(typed);
 }
 
 void Win32ConsoleHost::TakeSize() {
