@@ -87,6 +87,7 @@ int Live(const lw::cli::Invocation& invocation) {
     call.file = invocation.live.file;
     call.downloads = invocation.live.downloads;
     call.showPassword = invocation.dryRun.showPassword;
+    call.quiet = invocation.dryRun.quiet;
     return lw::call::RunCall(call, lw::PrintedOutput(), lw::PrintedErrors());
   }
   lw::call::ServeOptions serve;

@@ -55,6 +55,7 @@ void Download::Apply() {
       switch (event.kind) {
         case FileEvent::kBegins: {
           const bool named = !event.name.empty();
+          named_by_sender_ = named;
           const std::string& name = named ? event.name : script_name_;
           // A refused name is never shown: it may hold anything.
           if (!store_->Begin(name, named ? NamedBy::kSender : NamedBy::kScript, event.size)) {
@@ -74,7 +75,7 @@ void Download::Apply() {
             Refuse(store_->Why());
             break;
           }
-          saved_.push_back({store_->SavedAs(), bytes});
+          saved_.push_back({store_->SavedAs(), bytes, named_by_sender_});
           current_ = store_->SavedAs();
           unsaved_.clear();
           break;

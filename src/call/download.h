@@ -24,6 +24,7 @@ class Download : public Transfer {
   struct Saved {
     std::string name;  // as it is on the disk
     long long bytes = 0;
+    bool namedBySender = false;  // a Ymodem sender's name, not the script's
   };
 
   Download(std::unique_ptr<Transfer> receiver, std::unique_ptr<DownloadStore> store,
@@ -64,7 +65,8 @@ class Download : public Transfer {
   std::vector<Saved> saved_;
   std::string current_;
   std::string unsaved_;
-  std::string failure_;  // why the store could not keep a file
+  bool named_by_sender_ = false;  // the file begun
+  std::string failure_;           // why the store could not keep a file
 };
 
 // A download into `downloads`; the store works through `calls`.

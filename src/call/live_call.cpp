@@ -169,8 +169,9 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
       std::any_of(script.statements.begin(), script.statements.end(),
                   [](const run::Statement& st) { return st.form == Form::kDial; });
 
-  dryrun::PrintWarnings(err, script.name, dryrun::ScriptWarnings(script),
-                        dryrun::FixedWaitsNote(script));
+  // The note on the questionnaire's fixed waits is the dry run's, which can
+  // show where they matter.
+  if (!options.quiet) dryrun::PrintWarnings(err, script.name, dryrun::ScriptWarnings(script), "");
   SignalWatch signals({SIGINT, SIGTERM, SIGHUP});
   LiveLine line(*address, options.downloads, signals, isatty(STDERR_FILENO) ? stderr : nullptr);
   std::vector<Event> events;

@@ -18,6 +18,7 @@ struct CallOptions {
   std::string file;
   std::filesystem::path downloads = ".";
   bool showPassword = false;
+  bool quiet = false;  // no warnings about the script
 };
 
 // The report of a call that was played: what the caller achieved, as far as

@@ -243,7 +243,7 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
   }
   run::TransferResult result;
   for (const Download::Saved& saved : receiver->Files()) {
-    result.saved.push_back({saved.name, saved.bytes});
+    result.saved.push_back({saved.name, saved.bytes, saved.namedBySender});
     result.bytes += static_cast<long>(saved.bytes);
   }
   if (!result.saved.empty()) {

@@ -29,14 +29,14 @@ constexpr size_t kWhoWidth = 8;
 // reading of it it plays.
 constexpr const char* kReading =
     "reading: a wait matches what arrived since the previous match, letters as they are; "
-    "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that file "
-    "with that protocol\n";
+    "a time-out jumps; \"|\" is Enter; Download receives what the board sends with that "
+    "protocol\n";
 
 // Text from the board as one transcript line: made visible, without the
 // blanks at its end, and cut when long (counted in characters, so that no
 // character is cut in two).
 std::string Printable(std::string_view text) {
-  std::string shown = Visible(text);
+  std::string shown = Visible(text, run::Colours::kLeftOut);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
   std::vector<size_t> starts;  // where each character begins
   for (size_t at = 0; at < shown.size(); ++at) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ansi/emulator.h"
+
 namespace lw::run {
 
 namespace {
@@ -41,20 +43,24 @@ class Interpreter {
 
   PlayResult Run() {
     size_t pc = 0;
-    long steps = 0;
+    size_t reached = 0;  // the furthest statement run so far
+    long again = 0;      // statements run a second time or more
     while (pc < script_.statements.size()) {
-      // A limit ends a call that went wrong before as its last part; a
-      // loop is named by the jump that makes it.
-      if (++steps > kMaxStatements) {
+      // Only a jump back runs a statement again: a loop is named by the
+      // jump that makes it. A limit ends a call that went wrong before as
+      // its last part.
+      if (pc < reached && ++again > kMaxStatementsAgain) {
         const int line = lastJumpLine_ != 0 ? lastJumpLine_ : script_.statements[pc].line;
+        const std::string count = std::to_string(kMaxStatementsAgain);
         if (result_.failure) {
           result_.failure->end = "line " + std::to_string(line) + " jumped back again and again, " +
-                                 "until " + std::to_string(kMaxStatements) + " statements had run";
+                                 "until " + count + " statements had run again";
         }
-        Fail(line, "ran " + std::to_string(kMaxStatements) +
-                       " statements without ending: the script loops");
+        Fail(line, "jumped back until " + count +
+                       " statements had run again, without ending: the script loops");
         break;
       }
+      reached = std::max(reached, pc + 1);
       if (line_.Now() >= kMaxCall) {
         if (result_.failure) result_.failure->end = "the script was still running after two hours";
         Fail(script_.statements[pc].line, "was still running after two hours");
@@ -163,6 +169,7 @@ class Interpreter {
     Log(Event::kWait, st.line, Quote(text));
     const Micros start = line_.Now();
     const Micros deadline = timeout_ ? std::min(start + *timeout_, kMaxCall) : kMaxCall;
+    line_.WaitBegins(st.line, text, seen_);
     // Each piece is searched once, with the end of what came before it.
     size_t from = 0;
     for (;;) {
@@ -170,6 +177,7 @@ class Interpreter {
       if (found != std::string::npos) {
         MatchedAt(found, text.size());
         Forget(found + text.size());
+        line_.WaitEnds();
         Log(Event::kMatched, st.line, Quote(text));
         return true;
       }
@@ -187,6 +195,7 @@ class Interpreter {
         from = from > cut ? from - cut : 0;
       }
     }
+    line_.WaitEnds();
     const long waited = Seconds(line_.Now() - start);
     Log(Event::kTimedOut, st.line,
         Quote(text) + " did not come in " + std::to_string(waited) + " s");
@@ -247,12 +256,15 @@ class Interpreter {
     std::vector<Arrival> taken;
     TransferResult transfer = line_.ReceiveFile(*protocol, file, taken);
     for (const Arrival& arrival : taken) Show(arrival, Event::kReceiver);
-    // Files are named as they are on the disk; a modelled board keeps none,
-    // and its file is the script's.
+    // Files are named as they are on the disk (or, on a modelled board, as
+    // they would be); without a name the file is the script's.
     std::vector<SavedFile> saved = transfer.saved;
     if (saved.empty() && transfer.received) saved.push_back({file, transfer.bytes});
     for (const SavedFile& one : saved) {
-      Log(Event::kReceived, st.line, one.name + " (" + std::to_string(one.bytes) + " bytes)");
+      Log(Event::kReceived, st.line,
+          one.name + " (" + std::to_string(one.bytes) + " bytes" +
+              (one.namedBySender && one.name != file ? ", under the name its sender gave it" : "") +
+              ")");
       const std::string received = one.name + " received with " + std::string(protocol->name);
       if (std::find(result_.received.begin(), result_.received.end(), received) ==
           result_.received.end()) {
@@ -283,15 +295,18 @@ class Interpreter {
     }
   }
 
-  // An arrival into the transcript and into what the waits see; an echo's
+  // An arrival into the transcript and into what the waits see: the text
+  // as the screen shows it, without its escape sequences, so that a colour
+  // code inside a prompt does not part what a wait looks for. An echo's
   // bytes are remembered, so that a wait that matches on them shows it.
   void Take(const Arrival& arrival) {
     Show(arrival, Event::kBoard);
-    if (arrival.kind == Arrival::kEcho && !arrival.text.empty()) {
+    const std::string shown = shownText_.Feed(arrival.text);
+    if (arrival.kind == Arrival::kEcho && !shown.empty()) {
       const size_t start = seenBase_ + seen_.size();
-      echoes_.push_back({start, start + arrival.text.size(), events_.size() - 1});
+      echoes_.push_back({start, start + shown.size(), events_.size() - 1});
     }
-    seen_ += arrival.text;
+    seen_ += shown;
   }
 
   // The waits are done with the first `count` bytes seen.
@@ -362,6 +377,7 @@ class Interpreter {
   size_t firstEvent_;  // the first of this call's events
   std::optional<Micros> timeout_;
   std::string timeoutLabel_;
+  ansi::ShownText shownText_;
   std::string seen_;
   size_t seenBase_ = 0;  // how many bytes seen before the first of `seen_`
   std::vector<EchoSpan> echoes_;

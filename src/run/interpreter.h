@@ -9,8 +9,9 @@
 #include "run/script_reader.h"
 
 // Statements on the line's clock, in the plain reading of the script
-// language: a wait looks at what arrived since the previous match, letters
-// compared as they are; the time-out jumps; "|" is Enter.
+// language: a wait looks at what arrived since the previous match, as the
+// screen shows it (escape sequences are no part of it), letters compared as
+// they are; the time-out jumps; "|" is Enter.
 namespace lw::run {
 
 struct PlayResult {
@@ -21,9 +22,10 @@ struct PlayResult {
   bool hungUp = false;
 };
 
-// A script stops after this many statements or this long a call, so that a
-// loop ends too.
-inline constexpr long kMaxStatements = 10000;
+// A script whose jumps run back stops after this many statements run again,
+// so that a loop ends; a script that only runs on ends by itself, however
+// long. Any call stops after two hours.
+inline constexpr long kMaxStatementsAgain = 10000;
 inline constexpr Micros kMaxCall = std::chrono::hours(2);
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);

@@ -28,14 +28,14 @@ struct Arrival {
 struct SavedFile {
   std::string name;
   long long bytes = 0;
+  bool namedBySender = false;  // a Ymodem sender's name, not the script's
 };
 
 struct TransferResult {
   bool received = false;
   long bytes = 0;
   std::string why;  // when the download failed
-  // The files saved, also when a later one of the same batch failed; empty
-  // where no file is kept (a modelled board's).
+  // The files saved, also when a later one of the same batch failed.
   std::vector<SavedFile> saved = {};
   // The file that failed, as it would have been named; empty when it is the
   // script's own.
@@ -56,6 +56,12 @@ class Line {
   // The script line whose send types the bytes that follow, so that a
   // board that keeps a record can say which line answered what.
   virtual void TypedBy(int /*scriptLine*/) {}
+  // The script line's wait begins, for `text`, having seen `seen` of what
+  // came since the previous match; then it is done waiting. A modelled
+  // board shows its sysop's own prompts where the script waits for them.
+  virtual void WaitBegins(int /*scriptLine*/, std::string_view /*text*/,
+                          std::string_view /*seen*/) {}
+  virtual void WaitEnds() {}
   // The next piece to arrive by the deadline; without one the clock stands
   // at the deadline.
   virtual std::optional<Arrival> Receive(Micros deadline) = 0;

@@ -82,7 +82,9 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
   const auto took = std::chrono::steady_clock::now() - began;
   EXPECT_EQ(call.status, 0) << call.output << call.errors;
   CommandResult dry = RunCommand({LOGWRIGHT_BINARY, "--dry-run", script});
-  EXPECT_EQ(call.errors, dry.errors) << "the script's warnings, as the dry run has them";
+  // The note on the questionnaire's fixed waits is the dry run's alone.
+  EXPECT_EQ(call.errors, "");
+  EXPECT_NE(dry.errors.find(": note: the questionnaire's fixed waits"), std::string::npos);
   EXPECT_EQ(VerdictOf(call.output), VerdictOf(dry.output)) << call.output;
   EXPECT_EQ(call.output.rfind("Call of " + script + " to telnet " + board.Address() + "\n", 0), 0u)
       << call.output;
@@ -125,6 +127,31 @@ TEST_F(LiveCallE2e, AFileSizeLimitFailsTheDownloadAndTheCallGoesOn) {
   EXPECT_NE(call.output.find("line 30  sends \"G |\""), std::string::npos)
       << "the call goes on after the download: " << call.output;
   EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+}
+
+// The call warns about the script as the dry run does, and -q leaves the
+// warnings out in both.
+TEST_F(LiveCallE2e, TheCallWarnsAsTheDryRunDoesUnlessQuiet) {
+  const std::string script = Script("DIAL.SCR", {{"Dial \"12\"", "Dial \"1|2\""}});
+  const std::string warning = "logwright: " + script + ":5: warning: a \"|\" inside the dialling entry\n";
+  for (bool quiet : {false, true}) {
+    ServedBoard board;
+    test::TempDir downloads;
+    std::vector<std::string> call = {LOGWRIGHT_BINARY, "--call", board.Address(), script,
+                                     "--downloads", downloads.path()};
+    std::vector<std::string> dry = {LOGWRIGHT_BINARY, "--dry-run", script};
+    if (quiet) {
+      call.push_back("-q");
+      dry.push_back("--quiet");
+    }
+    const CommandResult called = RunCommand(call);
+    EXPECT_EQ(called.status, 0) << called.output << called.errors;
+    EXPECT_EQ(called.errors, quiet ? "" : warning);
+    const CommandResult played = RunCommand(dry);
+    EXPECT_EQ(played.status, 0) << played.output;
+    EXPECT_EQ(played.errors.rfind(quiet ? "" : warning, 0), 0u) << played.errors;
+    EXPECT_EQ(played.errors.find("note:") == std::string::npos, quiet) << played.errors;
+  }
 }
 
 TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
