@@ -44,6 +44,9 @@ class Download : public Transfer {
   std::optional<long long> Size() const override { return receiver_->Size(); }
   std::string_view EndMarks() const override { return receiver_->EndMarks(); }
 
+  // Whether the download failed for the store (refused, a failed write), not
+  // for the transfer.
+  bool StoreFailed() const { return !failure_.empty(); }
   // The files kept, in the order they came.
   const std::vector<Saved>& Files() const { return saved_; }
   // Their names on the disk, "A.ZIP, B.ZIP".

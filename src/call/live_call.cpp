@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <map>
 
 #include "board/board_texts.h"
 #include "dryrun/dry_run.h"
+#include "dryrun/report.h"
 #include "platform/os/download_store.h"
 #include "run/tokens.h"
 
@@ -51,81 +54,94 @@ void Hide(std::string& text, const std::string& password) {
 struct Requests {
   std::string name;
   std::string password;
-  bool loggedOn = false;
+  // The waits that matched after the password went: the board went on
+  // past it when the next prompt came and the line stayed up after it.
+  int promptsAfterPassword = 0;
   bool mailScanned = false;
   bool listed = false;
   bool leaving = false;
 };
 
-Requests ReadRequests(const run::Script& script, std::vector<Event>& events) {
-  std::map<int, const run::Statement*> byLine;
-  for (const run::Statement& st : script.statements) byLine[st.line] = &st;
-  Requests done;
-  std::string_view matched;
-  bool passwordSent = false, mailAsked = false, listAsked = false;
-  for (Event& event : events) {
-    const auto found = byLine.find(event.line);
-    const run::Statement* st = found == byLine.end() ? nullptr : found->second;
-    if (event.kind == Event::kMatched && st != nullptr) {
-      done.loggedOn = done.loggedOn || passwordSent;
-      done.mailScanned = done.mailScanned || mailAsked;
-      done.listed = done.listed || listAsked;
-      matched = st->Typed();
-      continue;
+// Reads the requests event by event as the call goes, and hides the
+// password in each event: in the send that typed it and wherever the board
+// showed it back.
+class RequestReader {
+ public:
+  explicit RequestReader(const run::Script& script) {
+    for (const run::Statement& st : script.statements) byLine_[st.line] = &st;
+  }
+
+  void Take(Event& event) {
+    Read(event);
+    if (event.kind == Event::kSend && event.masked.empty() && !done_.password.empty() &&
+        event.text.find(done_.password) != std::string::npos) {
+      event.masked = event.text;
+      Hide(event.masked, done_.password);
     }
-    if (event.kind != Event::kSend || st == nullptr || st->form != Form::kSend) continue;
+    if (event.kind == Event::kBoard || event.kind == Event::kReceiver) {
+      Hide(event.text, done_.password);
+    }
+  }
+  const Requests& Done() const { return done_; }
+
+ private:
+  void Read(Event& event) {
+    const auto found = byLine_.find(event.line);
+    const run::Statement* st = found == byLine_.end() ? nullptr : found->second;
+    if (event.kind == Event::kMatched && st != nullptr) {
+      if (passwordSent_) ++done_.promptsAfterPassword;
+      done_.mailScanned = done_.mailScanned || mailAsked_;
+      done_.listed = done_.listed || listAsked_;
+      matched_ = st->Typed();
+      return;
+    }
+    if (event.kind != Event::kSend || st == nullptr || st->form != Form::kSend) return;
     const std::vector<std::string> tokens = run::Tokens(st->Typed());
     const std::string first = tokens.empty() ? "" : run::Upper(tokens.front());
-    if (Within(matched, board::texts::kFirstNamePrompt)) {
-      done.name = run::Upper(BeforeEnter(st->Typed()));
-    } else if (Within(matched, board::texts::kPasswordPrompt)) {
-      passwordSent = true;
-      done.password = BeforeEnter(st->Typed());
+    if (Within(matched_, board::texts::kFirstNamePrompt)) {
+      done_.name = run::Upper(BeforeEnter(st->Typed()));
+    } else if (Within(matched_, board::texts::kPasswordPrompt)) {
+      passwordSent_ = true;
+      done_.password = BeforeEnter(st->Typed());
       event.masked = Masked(event.text);
-    } else if (Within(matched, board::texts::kMailScanPrompt)) {
-      mailAsked = first.empty() || first == "Y";
-    } else if (Within(matched, board::texts::CommandPrompt(0))) {
-      listAsked = listAsked || first == "N";
+    } else if (Within(matched_, board::texts::kMailScanPrompt)) {
+      mailAsked_ = first.empty() || first == "Y";
+    } else if (Within(matched_, board::texts::CommandPrompt(0))) {
+      listAsked_ = listAsked_ || first == "N";
     }
     // A goodbye is often typed after a Press-Enter, ahead of the command
     // prompt it answers.
-    if (passwordSent && !Within(matched, board::texts::kPasswordPrompt)) {
-      done.leaving = done.leaving || first == "G" || first == "BYE";
+    if (passwordSent_ && !Within(matched_, board::texts::kPasswordPrompt)) {
+      done_.leaving = done_.leaving || first == "G" || first == "BYE";
     }
   }
-  return done;
+
+  std::map<int, const run::Statement*> byLine_;
+  Requests done_;
+  std::string_view matched_;
+  bool passwordSent_ = false, mailAsked_ = false, listAsked_ = false;
+};
+
+std::vector<std::string> Heading(const run::Script& script, const Address& address) {
+  return {"Call of " + script.name + " to " +
+              (address.framing == Address::Framing::kRaw ? "raw TCP " : "telnet ") +
+              address.Shown(),
+          "reading: a wait matches what arrived since the previous match, letters as they are; a "
+          "time-out jumps; \"|\" is Enter"};
 }
 
-}  // namespace
-
-dryrun::Report LiveReport(const run::Script& script, const Address& address,
-                          const run::PlayResult& play, std::vector<Event> events,
-                          const LiveLine::Facts& facts) {
-  dryrun::Report report;
-  report.file = script.name;
-  report.heading = {
-      "Call of " + script.name + " to telnet " + address.Shown(),
-      "reading: a wait matches what arrived since the previous match, letters as they are; a "
-      "time-out jumps; \"|\" is Enter"};
-  const Requests done = ReadRequests(script, events);
-  // The password stays hidden wherever the board showed it back too.
-  for (Event& event : events) {
-    if (event.kind == Event::kSend && event.masked.empty() && !done.password.empty() &&
-        event.text.find(done.password) != std::string::npos) {
-      event.masked = event.text;
-      Hide(event.masked, done.password);
-    }
-    if (event.kind == Event::kBoard || event.kind == Event::kReceiver) {
-      Hide(event.text, done.password);
-    }
-  }
-  report.events = std::move(events);
-
-  run::Verdict& verdict = report.verdict;
+// The verdict from what the board answered and how the call ended.
+run::Verdict LiveVerdict(const Requests& done, const run::PlayResult& play,
+                         const LiveLine::Facts& facts) {
+  run::Verdict verdict;
   verdict.length = play.length;
   verdict.failure = play.failure;
   verdict.passed = !play.failure.has_value();
-  if (done.loggedOn) {
+  // A board that takes the password asks on; one that refuses it may
+  // still say "continue" before it hangs up.
+  const bool loggedOn = done.promptsAfterPassword >= 2 ||
+                        (done.promptsAfterPassword == 1 && !facts.boardHungUp);
+  if (loggedOn) {
     verdict.achieved.push_back(done.name.empty() ? "logged on" : "logged on as " + done.name);
   }
   if (done.mailScanned) verdict.achieved.push_back("mail scanned");
@@ -143,19 +159,37 @@ dryrun::Report LiveReport(const run::Script& script, const Address& address,
   } else if (facts.connected) {
     verdict.achieved.push_back("still on line when the script ended");
   }
+  return verdict;
+}
+
+}  // namespace
+
+std::optional<std::string> DownloadsFault(const std::filesystem::path& downloads) {
+  return DownloadStore::Unfit(downloads);
+}
+
+dryrun::Report LiveReport(const run::Script& script, const Address& address,
+                          const run::PlayResult& play, std::vector<Event> events,
+                          const LiveLine::Facts& facts) {
+  dryrun::Report report;
+  report.file = script.name;
+  report.heading = Heading(script, address);
+  RequestReader reader(script);
+  for (Event& event : events) reader.Take(event);
+  report.events = std::move(events);
+  report.verdict = LiveVerdict(reader.Done(), play, facts);
   return report;
 }
 
 int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
-  const std::optional<Address> address = ParseAddress(options.address);
+  const std::optional<Address> address = ParseCallAddress(options.address);
   if (!address) {
-    err << "logwright: " << options.address << " is no HOST[:PORT] address\n";
+    err << "logwright: " << options.address
+        << " is no HOST[:PORT], telnet://HOST[:PORT] or raw://HOST:PORT address\n";
     return 2;
   }
-  // Before the call: a directory that cannot take the files would only show
-  // at the first download, after the log-on.
-  if (std::optional<std::string> unfit = DownloadStore::Unfit(options.downloads)) {
-    err << "logwright: the downloads directory " << options.downloads.string() << ' ' << *unfit
+  if (std::optional<std::string> fault = DownloadsFault(options.downloads)) {
+    err << "logwright: the downloads directory " << options.downloads.string() << ' ' << *fault
         << '\n';
     return 2;
   }
@@ -174,19 +208,59 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.quiet) dryrun::PrintWarnings(err, script.name, dryrun::ScriptWarnings(script), "");
   SignalWatch signals({SIGINT, SIGTERM, SIGHUP});
   LiveLine line(*address, options.downloads, signals, isatty(STDERR_FILENO) ? stderr : nullptr);
-  std::vector<Event> events;
+  // The transcript is written line by line as the call goes, once there
+  // is a call: what comes before the connection waits for it.
+  const run::Password password = run::PasswordShown(options.showPassword);
+  RequestReader reader(script);
+  std::vector<Event> beforeCall;
+  bool started = false;
+  const auto write = [&](const Event& event) {
+    const std::string shown = dryrun::EventLine(event, password);
+    if (!shown.empty()) out << shown << '\n';
+  };
+  const auto start = [&] {
+    if (started) return;
+    started = true;
+    for (const std::string& heading : Heading(script, *address)) out << heading << '\n';
+    for (const Event& event : beforeCall) write(event);
+    beforeCall.clear();
+  };
+  const std::function<void(Event&)> told = [&](Event& event) {
+    reader.Take(event);
+    if (!line.facts().connected) {
+      beforeCall.push_back(event);
+      return;
+    }
+    start();
+    write(event);
+    out.flush();
+  };
   run::PlayResult play;
   try {
     if (!dials) line.Connect();
-    play = run::Play(script, line, events);
+    play = run::Play(script, line, told);
   } catch (const NoConnection& failure) {
     err << "logwright: no connection: " << failure.what() << '\n';
     return 3;
   }
   line.Close();
-  const dryrun::Report report = LiveReport(script, *address, play, std::move(events), line.facts());
-  dryrun::PrintReport(out, report, run::PasswordShown(options.showPassword));
-  return report.verdict.passed ? 0 : 1;
+  start();
+  const run::Verdict verdict = LiveVerdict(reader.Done(), play, line.facts());
+  out << run::VerdictLine(verdict, password) << '\n';
+  // A call ended by a signal ends the program by it, once the verdict is
+  // out, so that a shell loop of calls stops too.
+  if (const int signal = signals.Caught(); signal != 0) {
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+  }
+  return verdict.passed ? 0 : 1;
 }
 
 }  // namespace lw::call

@@ -298,7 +298,8 @@ std::string HelpText(bool liveModes) {
   if (liveModes) {
     help +=
         "  --call HOST[:PORT]    play the script on a real board over telnet (port 23\n"
-        "                        unless given) and print the call as the dry run does\n"
+        "                        unless given) and print the call as the dry run does;\n"
+        "                        raw://HOST:PORT for a board's raw TCP port, no telnet\n"
         "  --downloads DIR       where the call's downloads go (the current directory)\n"
         "  --serve-board [HOST:]PORT\n"
         "                        serve the modelled board over telnet, on 127.0.0.1\n"

@@ -38,8 +38,9 @@ long Seconds(Micros span) {
 
 class Interpreter {
  public:
-  Interpreter(const Script& script, Line& line, std::vector<Event>& events)
-      : script_(script), line_(line), events_(events), firstEvent_(events.size()) {}
+  Interpreter(const Script& script, Line& line, std::vector<Event>& events,
+              const std::function<void(Event&)>* told = nullptr)
+      : script_(script), line_(line), events_(events), firstEvent_(events.size()), told_(told) {}
 
   PlayResult Run() {
     size_t pc = 0;
@@ -73,7 +74,7 @@ class Interpreter {
     }
     Drain(line_.Now());
     result_.length = line_.Now();
-    FoldRepeats(events_, firstEvent_);
+    if (told_ == nullptr) FoldRepeats(events_, firstEvent_);
     // A wait that ran out is where the script stops; a download that got
     // nothing counts only when no wait ran out.
     if (!result_.failure) result_.failure = std::move(downloadFailure_);
@@ -302,7 +303,7 @@ class Interpreter {
   void Take(const Arrival& arrival) {
     Show(arrival, Event::kBoard);
     const std::string shown = shownText_.Feed(arrival.text);
-    if (arrival.kind == Arrival::kEcho && !shown.empty()) {
+    if (arrival.kind == Arrival::kEcho && !shown.empty() && told_ == nullptr) {
       const size_t start = seenBase_ + seen_.size();
       echoes_.push_back({start, start + shown.size(), events_.size() - 1});
     }
@@ -329,7 +330,8 @@ class Interpreter {
         if (textKind == Event::kBoard) Log(Event::kEcho, 0, arrival.shown, arrival.at);
         return;
       case Arrival::kText:
-        Log(textKind, 0, arrival.shown, arrival.at);
+        // A live line shows no more of a long line than its start.
+        if (!arrival.shown.empty()) Log(textKind, 0, arrival.shown, arrival.at);
         return;
       case Arrival::kDisplay:
         Log(textKind == Event::kReceiver ? Event::kReceiver : Event::kDisplay, 0, arrival.shown,
@@ -361,6 +363,10 @@ class Interpreter {
     event.lastAt = event.at;
     event.line = line;
     event.text = std::move(text);
+    if (told_ != nullptr) {
+      (*told_)(event);
+      return;
+    }
     events_.push_back(std::move(event));
   }
 
@@ -375,6 +381,7 @@ class Interpreter {
   Line& line_;
   std::vector<Event>& events_;
   size_t firstEvent_;  // the first of this call's events
+  const std::function<void(Event&)>* told_;  // where events go as they happen, if not kept
   std::optional<Micros> timeout_;
   std::string timeoutLabel_;
   ansi::ShownText shownText_;
@@ -439,6 +446,11 @@ void FoldRepeats(std::vector<Event>& events, size_t from) {
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events) {
   return Interpreter(script, line, events).Run();
+}
+
+PlayResult Play(const Script& script, Line& line, const std::function<void(Event&)>& told) {
+  std::vector<Event> none;
+  return Interpreter(script, line, none, &told).Run();
 }
 
 }  // namespace lw::run

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ inline constexpr long kMaxStatementsAgain = 10000;
 inline constexpr Micros kMaxCall = std::chrono::hours(2);
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);
+// The same, each event handed to `told` as it happens and not kept, so that
+// a transcript can be written as the call goes: nothing is folded, and an
+// echo is handed on as it comes (a live line has none).
+PlayResult Play(const Script& script, Line& line, const std::function<void(Event&)>& told);
 
 // Folds the events from `from` on: the same event in a row becomes its
 // first with a count; a run of up to eight events that comes round again

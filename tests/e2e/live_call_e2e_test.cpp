@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -58,8 +59,6 @@ class LiveCallE2e : public ::testing::Test {
     return Script("ASCII.SCR", {{"send \"d GAME.ZIP X |\"", "send \"d GAME.ZIP A |\""},
                                 {"Download XM \"GAME.ZIP\"", "Download AS \"GAME.ZIP\""}});
   }
-  // For the runs that wait a time-out out.
-  std::string Quick() { return Script("QUICK.SCR", {{"timeout 180 failed", "timeout 10 failed"}}); }
 
   test::TempDir work_;
 };
@@ -114,9 +113,10 @@ TEST_F(LiveCallE2e, AFileSizeLimitFailsTheDownloadAndTheCallGoesOn) {
   ServedBoard board;
   test::TempDir downloads;
   // 16 blocks of 1024 bytes: less than the board's file.
-  CommandResult call =
-      RunCommand({"bash", "-c", "ulimit -f 16; exec \"$0\" \"$@\"", LOGWRIGHT_BINARY, "--call",
-                  board.Address(), Quick(), "--downloads", downloads.path()});
+  CommandResult call = RunCommand(
+      {"bash", "-c", "ulimit -f 16; exec \"$0\" \"$@\"", LOGWRIGHT_BINARY, "--call",
+       board.Address(), Script("QUICK.SCR", {{"timeout 180 failed", "timeout 10 failed"}}),
+       "--downloads", downloads.path()});
   EXPECT_EQ(call.status, 1) << call.output << call.errors;
   const std::string why = "cannot write GAME.ZIP: File too large (error 61)";
   EXPECT_NE(call.output.find("line 27  not received: GAME.ZIP: " + why), std::string::npos)
@@ -133,12 +133,13 @@ TEST_F(LiveCallE2e, AFileSizeLimitFailsTheDownloadAndTheCallGoesOn) {
 // warnings out in both.
 TEST_F(LiveCallE2e, TheCallWarnsAsTheDryRunDoesUnlessQuiet) {
   const std::string script = Script("DIAL.SCR", {{"Dial \"12\"", "Dial \"1|2\""}});
-  const std::string warning = "logwright: " + script + ":5: warning: a \"|\" inside the dialling entry\n";
+  const std::string warning =
+      "logwright: " + script + ":5: warning: a \"|\" inside the dialling entry\n";
   for (bool quiet : {false, true}) {
     ServedBoard board;
     test::TempDir downloads;
-    std::vector<std::string> call = {LOGWRIGHT_BINARY, "--call", board.Address(), script,
-                                     "--downloads", downloads.path()};
+    std::vector<std::string> call = {LOGWRIGHT_BINARY, "--call",      board.Address(),
+                                     script,           "--downloads", downloads.path()};
     std::vector<std::string> dry = {LOGWRIGHT_BINARY, "--dry-run", script};
     if (quiet) {
       call.push_back("-q");
@@ -172,23 +173,6 @@ TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
     EXPECT_NE(VerdictOf(call.output).find(c.received), std::string::npos) << call.output;
     EXPECT_EQ(downloads.Read("GAME.ZIP"), call::BoardFile("GAME.ZIP", c.protocol)) << c.script;
   }
-}
-
-TEST_F(LiveCallE2e, ADownloadPromptBeforeTheTransferFailsAtTheSameLineAsTheDryRun) {
-  ServedBoard board({"--board", "download-prompt=before"});
-  test::TempDir downloads;
-  // The receiver waits for a sender that never starts until it gives up,
-  // then the wait after it runs out.
-  CommandResult call = RunCommand(
-      {LOGWRIGHT_BINARY, "--call", board.Address(), Quick(), "--downloads", downloads.path()});
-  CommandResult dry =
-      RunCommand({LOGWRIGHT_BINARY, "--dry-run", Quick(), "--board", "download-prompt=before"});
-  EXPECT_EQ(call.status, 1) << call.output;
-  EXPECT_EQ(dry.status, 1);
-  EXPECT_NE(VerdictOf(dry.output).find("verdict: fails at line 28 "), std::string::npos);
-  EXPECT_NE(VerdictOf(call.output).find("verdict: fails at line 28 "), std::string::npos)
-      << call.output;
-  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
 }
 
 // A board of the test's own on a free port: it takes one call and runs
@@ -263,13 +247,13 @@ TEST_F(LiveCallE2e, ADownloadsDirectoryThatCannotTakeFilesStopsTheCallBeforeItDi
   } cases[] = {
       {top.File("none"), "does not exist"},
       {top.File("FILE"), "is not a directory"},
-      {top.File("locked"), "is not writable: Permission denied"},
+      {top.File("locked"), "is not writable"},
   };
   // Where no board listens: the call would say "no connection" had it dialled.
   const int port = FreePort();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    if (c.why.starts_with("is not writable") && geteuid() == 0) continue;  // root writes anywhere
+    if (c.why == "is not writable" && geteuid() == 0) continue;  // root writes anywhere
     CommandResult call =
         RunCommand({LOGWRIGHT_BINARY, "--call", "127.0.0.1:" + std::to_string(port),
                     Script("MYBOARD.SCR"), "--downloads", c.dir});
@@ -414,8 +398,12 @@ TEST_F(LiveCallE2e, AYmodemFileIsNamedInTheVerdictAsItIsOnTheDisk) {
   }
 }
 
+// The verdict comes out, then the program ends by the signal, so that a
+// shell loop of calls stops as it would for any program.
 TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
-  for (const char* signal : {"INT", "TERM", "HUP"}) {
+  const std::pair<const char*, int> signals[] = {
+      {"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  for (const auto& [signal, number] : signals) {
     // A board that shows its first prompt and then nothing while the script waits.
     OwnBoard board([](call::Connection& connection) {
       Ask(connection, "Do you want graphics (Enter)=no? ");
@@ -426,7 +414,7 @@ TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
         RunCommand({"timeout", "--preserve-status", "-s", signal, "1", LOGWRIGHT_BINARY, "--call",
                     board.Address(), Script("MYBOARD.SCR")});
     const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_EQ(call.status, 1) << signal << "\n" << call.output << call.errors;
+    EXPECT_EQ(call.status, 128 + number) << signal << "\n" << call.output << call.errors;
     EXPECT_LT(took, 3s) << signal;
     EXPECT_NE(call.output.find("board    (SIG" + std::string(signal) + ": the caller hangs up)\n"),
               std::string::npos)

@@ -41,7 +41,7 @@ std::optional<std::string> SafeDownloadName(std::string_view name, NamedBy named
 class DownloadStore {
  public:
   // Why `dir` cannot take downloads ("does not exist", "is not a
-  // directory", "is not writable: ..."); nothing when it can.
+  // directory", "is not writable"); nothing when it can.
   static std::optional<std::string> Unfit(const std::filesystem::path& dir);
   static std::optional<std::string> Unfit(const std::filesystem::path& dir, PosixCalls& calls);
 

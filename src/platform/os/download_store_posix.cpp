@@ -165,8 +165,7 @@ std::optional<std::string> DownloadStore::Unfit(const std::filesystem::path& dir
     return std::string("cannot be looked at: ") + std::strerror(errno);
   }
   if (!S_ISDIR(st.st_mode)) return "is not a directory";
-  if (calls.Access(dir.c_str(), W_OK | X_OK) != 0)
-    return std::string("is not writable: ") + std::strerror(errno);
+  if (calls.Access(dir.c_str(), W_OK | X_OK) != 0) return "is not writable";
   return std::nullopt;
 }
 

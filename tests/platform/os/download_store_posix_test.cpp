@@ -291,10 +291,10 @@ TEST(DownloadStore, SaysWhyADirectoryCannotTakeDownloads) {
   EXPECT_EQ(DownloadStore::Unfit(dir.path(), calls), std::nullopt);
   EXPECT_EQ(DownloadStore::Unfit(dir.path() / "none", calls), "does not exist");
   EXPECT_EQ(DownloadStore::Unfit(dir.path() / "FILE", calls), "is not a directory");
-  calls.accessError = EACCES;
-  EXPECT_EQ(DownloadStore::Unfit(dir.path(), calls), "is not writable: Permission denied");
-  calls.accessError = EROFS;
-  EXPECT_EQ(DownloadStore::Unfit(dir.path(), calls), "is not writable: Read-only file system");
+  for (int error : {EACCES, EROFS}) {
+    calls.accessError = error;
+    EXPECT_EQ(DownloadStore::Unfit(dir.path(), calls), "is not writable");
+  }
 }
 
 }  // namespace
