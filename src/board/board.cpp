@@ -322,7 +322,7 @@ TransferResult Board::ReceiveFile(const lines::ProtocolCode& protocol, std::stri
       sending_.active = false;
       facts_.sent.push_back(sent);
       EndTransfer(FileEnd::kWhole);
-      return {true, kFileBytes, "", savedAs == file ? "" : savedAs};
+      return {true, kFileBytes, "", {{savedAs, kFileBytes, protocol.letter == 'Y'}}};
     }
     Micros next = NextEvent();
     if (!pending_.empty() && pending_.front().at <= givesUp && pending_.front().at <= next) {
