@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "e2e/served_board.h"
 #include "e2e/tmux_run.h"
@@ -29,12 +31,21 @@ TEST(PracticeBoardE2e, APersonLogsOnByHandWithTheTelnetClient) {
   run.Type("y q ns");
   run.Press("Enter");
   ASSERT_TRUE(run.WaitForText("What is your first name?")) << run.Screen();
+  // Graphics are on: the board's prompt in yellow, what is typed in white.
+  const auto coloured = [&run](std::string_view text) {
+    for (const std::string& row : run.RowsWithColours()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(coloured("\x1b[33mWhat is your first name? ")) << run.Screen();
   run.Type("John Smux");
   run.Press("BSpace");
   run.Press("BSpace");
   run.Type("ith");
   run.Press("Enter");
   ASSERT_TRUE(run.WaitForText("Password (Dots will echo)?")) << run.Screen();
+  EXPECT_TRUE(coloured("\x1b[37mJohn Smith")) << run.Screen();
   run.Type("secret");
   ASSERT_TRUE(run.WaitForText("? (......")) << run.Screen();
   run.Press("Enter");
