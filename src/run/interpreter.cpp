@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ansi/emulator.h"
+
 namespace lw::run {
 
 namespace {
@@ -78,8 +80,13 @@ class Interpreter {
   // The index of the statement to run next; none when the script ends here.
   std::optional<size_t> Step(const Statement& st) {
     const size_t here = static_cast<size_t>(&st - script_.statements.data());
+    line_.Running(st.line);
     if (std::optional<std::string> act = CallerAct(st)) {
       Log(Event::kCaller, st.line, *act);
+      if (st.form == Form::kClear) line_.Clears();
+      if (st.form == Form::kBannerMessage || st.form == Form::kFailureMessage) {
+        line_.Shows(st.Typed());
+      }
       return here + 1;
     }
     switch (st.form) {
@@ -276,13 +283,16 @@ class Interpreter {
 
   // An arrival into the transcript and into what the waits see; an echo's
   // bytes are remembered, so that a wait that matches on them shows it.
+  // A wait compares the text as the screen shows it: an escape sequence
+  // (a colour inside a prompt) is no part of it, even split between pieces.
   void Take(const Arrival& arrival) {
     Show(arrival, Event::kBoard);
-    if (arrival.kind == Arrival::kEcho && !arrival.text.empty()) {
+    const std::string text = shown_.Feed(arrival.text);
+    if (arrival.kind == Arrival::kEcho && !text.empty()) {
       const size_t start = seenBase_ + seen_.size();
-      echoes_.push_back({start, start + arrival.text.size(), events_.size() - 1});
+      echoes_.push_back({start, start + text.size(), events_.size() - 1});
     }
-    seen_ += arrival.text;
+    seen_ += text;
   }
 
   // The waits are done with the first `count` bytes seen.
@@ -353,6 +363,7 @@ class Interpreter {
   size_t firstEvent_;  // the first of this call's events
   std::optional<Micros> timeout_;
   std::string timeoutLabel_;
+  ansi::ShownText shown_;
   std::string seen_;
   size_t seenBase_ = 0;  // how many bytes seen before the first of `seen_`
   std::vector<EchoSpan> echoes_;

@@ -27,6 +27,7 @@ struct TransferResult {
   bool received = false;
   long bytes = 0;
   std::string why;  // when nothing was received
+  std::string savedAs = "";  // the name the file was saved under
 };
 
 class Line {
@@ -43,6 +44,12 @@ class Line {
   // The script line whose send types the bytes that follow, so that a
   // board that keeps a record can say which line answered what.
   virtual void TypedBy(int /*scriptLine*/) {}
+  // The script line about to run, for a caller who watches the script play.
+  virtual void Running(int /*scriptLine*/) {}
+  // What the caller's own screen does for a statement that touches no line:
+  // a message shown, the screen cleared. A line with no screen ignores them.
+  virtual void Shows(std::string_view /*message*/) {}
+  virtual void Clears() {}
   // The next piece to arrive by the deadline; without one the clock stands
   // at the deadline.
   virtual std::optional<Arrival> Receive(Micros deadline) = 0;

@@ -85,6 +85,26 @@ TEST(Interpreter, AWaitSeesOnlyWhatCameSinceThePreviousMatch) {
   EXPECT_EQ(line.Now(), seconds(33));
 }
 
+TEST(Interpreter, AWaitComparesTheTextAsTheScreenShowsIt) {
+  // A colour code inside the prompt, split between two pieces.
+  ScriptedLine line;
+  line.Arrives(seconds(1), "Pass\x1b[1;");
+  line.Arrives(seconds(2), "33mword?\x1b[0m ");
+  line.Arrives(seconds(3), "Command\x1b[");
+  std::vector<Event> events;
+  PlayResult result = Play(Parsed("timeout 30 out\r\nwaitfor \"Password?\"\r\nsend \"X|\"\r\n"
+                                  "waitfor \"[\"\r\nstop\r\nout:\r\n"),
+                           line, events);
+  // The first wait matches across the colour; the second never sees the ESC [.
+  ASSERT_TRUE(result.failure);
+  EXPECT_EQ(result.failure->line, 4);
+  EXPECT_EQ(line.typed, "X\r");
+  // The transcript still has what came as it came.
+  bool shown = false;
+  for (const Event& event : events) shown = shown || event.text == "Pass\x1b[1;";
+  EXPECT_TRUE(shown);
+}
+
 TEST(Interpreter, TheBarIsEnterAndAQuoteEndsTheText) {
   ScriptedLine line;
   std::vector<Event> events;
