@@ -232,6 +232,10 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
       connection_->Send(out);
     }
     progress.Update(receiver->Bytes(), receiver->Size());
+    if (onProgress_) {
+      const std::string named = receiver->SavedAs();
+      onProgress_(named.empty() ? std::string(file) : named, receiver->Bytes(), receiver->Size());
+    }
     if (receiver->Finished()) break;
     if (Interrupted()) {
       receiver->Cancel("the caller ended the call with " + facts_.endedBy);
@@ -271,7 +275,54 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
   saved.shown = note + ")";
   saved.at = Now();
   taken.push_back(std::move(saved));
-  return {true, static_cast<long>(receiver->Bytes()), ""};
+  return {true, static_cast<long>(receiver->Bytes()), "", savedAs};
+}
+
+int LiveLine::Fd() const {
+  return connection_ != nullptr ? connection_->Fd() : -1;
+}
+
+std::string LiveLine::TakeNow() {
+  Interrupted();
+  if (Carrier()) connection_->Wait(Clock::now());
+  if (connection_ != nullptr) buffer_ += connection_->TakeData();
+  if (buffer_.empty()) {
+    NoteBoardClosed();
+    return "";
+  }
+  const std::string last = LastLine(buffer_);
+  if (!last.empty()) lastLine_ = last;
+  return std::exchange(buffer_, {});
+}
+
+run::TransferResult LiveLine::SendFile(Protocol protocol, std::string name, std::string content) {
+  if (Interrupted() || !Carrier()) return {false, 0, "the line was down"};
+  std::unique_ptr<Transfer> sender = MakeSender(protocol, name, std::move(content));
+  sender->Start(Now());
+  std::string bytes = std::exchange(buffer_, {});
+  for (;;) {
+    if (!bytes.empty()) sender->Feed(std::exchange(bytes, {}), Now());
+    if (!sender->Finished() && sender->Deadline() <= Now()) sender->Tick(Now());
+    if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) connection_->Send(out);
+    if (onProgress_) onProgress_(name, sender->Bytes(), sender->Size());
+    if (sender->Finished()) break;
+    if (Interrupted()) {
+      sender->Cancel("the caller ended the call with " + facts_.endedBy);
+      continue;
+    }
+    if (!Carrier()) {
+      sender->Cancel("the board closed the connection");
+      continue;
+    }
+    const Connection::Woke woke =
+        connection_->Wait(At(std::min(sender->Deadline(), run::kMaxCall)));
+    if (woke == Connection::Woke::kData) bytes = connection_->TakeData();
+  }
+  if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) connection_->Send(out);
+  // What the board showed meanwhile is its text again.
+  buffer_ = sender->TakeForeign() + buffer_;
+  if (!sender->Succeeded()) return {false, 0, sender->Why()};
+  return {true, static_cast<long>(sender->Bytes()), ""};
 }
 
 std::string LiveLine::Asking() const {

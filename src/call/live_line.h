@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "call/address.h"
 #include "call/connection.h"
 #include "call/signals.h"
+#include "call/transfer.h"
 #include "run/line.h"
 
 // The caller's side of a real call: a telnet connection on the real clock,
@@ -50,6 +53,22 @@ class LiveLine : public run::Line {
   };
   const Facts& facts() const { return facts_; }
 
+  // For a caller at the keyboard. The socket, to watch beside the keys; -1
+  // once the line is down.
+  int Fd() const;
+  // What the board sent, at once, without waiting for it to go quiet: each
+  // byte shown as soon as it comes. The board closing the line is noted as
+  // Receive notes it.
+  std::string TakeNow();
+  // Sends one file to the board with our sender.
+  run::TransferResult SendFile(Protocol protocol, std::string name, std::string content);
+  // Told how a transfer goes, each time it moves on, besides the progress
+  // line: the file's name (the sender's own once it said it), the bytes so
+  // far and the whole size when known.
+  using ProgressHook =
+      std::function<void(std::string_view file, long long bytes, std::optional<long long> size)>;
+  void OnProgress(ProgressHook hook) { onProgress_ = std::move(hook); }
+
   // Line
   Micros Now() const override;
   bool Carrier() const override;
@@ -80,6 +99,7 @@ class LiveLine : public run::Line {
   std::deque<run::Arrival> notes_;
   std::string lastLine_;  // the last line the board showed, for Asking
   Facts facts_;
+  ProgressHook onProgress_;
 };
 
 }  // namespace lw::call

@@ -15,7 +15,10 @@ void LiveHost::Attach(const Video& video, const Console& console) {
 
 bool LiveHost::KeyWaiting(std::chrono::milliseconds timeout) {
   Show();
+  watchedReady_ = false;
+  inKeyTest_ = true;
   Pump(After(timeout), PumpUntil::kKeyOrDeadline);
+  inKeyTest_ = false;
   return !keys_.empty();
 }
 
@@ -40,7 +43,7 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
   bool forKey = until == PumpUntil::kKeyOrDeadline;
   for (;;) {
     // Even with a key at hand, one look at the input and the signals.
-    bool ready = forKey && !keys_.empty();
+    bool ready = forKey && (!keys_.empty() || watchedReady_);
     waitingForKey_ = forKey && !ready;
     PollOnce(ready ? Clock::time_point{} : deadline);
     waitingForKey_ = false;
@@ -51,7 +54,7 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
       PollOnce(Clock::time_point::max());
       if (!Fits()) keys_.KeepFirst(typedBefore);
     }
-    if ((forKey && !keys_.empty()) || Clock::now() >= deadline) return;
+    if ((forKey && (!keys_.empty() || watchedReady_)) || Clock::now() >= deadline) return;
   }
 }
 
