@@ -1,10 +1,17 @@
 #include "call/live_call.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
+
+#include "ansi/emulator.h"
 
 #include "board/board_texts.h"
 #include "dryrun/dry_run.h"
@@ -95,6 +102,68 @@ Requests ReadRequests(const run::Script& script, std::vector<Event>& events) {
   return done;
 }
 
+// The live line with the board's screen kept behind it, though nobody
+// sees it: a board that asks where the cursor is gets its answer.
+class ScreenedLine : public run::Line {
+ public:
+  explicit ScreenedLine(LiveLine& inner) : inner_(inner), emulator_(screen_) {}
+  Micros Now() const override { return inner_.Now(); }
+  bool Carrier() const override { return inner_.Carrier(); }
+  void Dial(std::string_view entry) override { inner_.Dial(entry); }
+  void HangUp() override { inner_.HangUp(); }
+  void Send(std::string_view bytes) override { inner_.Send(bytes); }
+  void TypedBy(int scriptLine) override { inner_.TypedBy(scriptLine); }
+  std::optional<run::Arrival> Receive(Micros deadline) override {
+    std::optional<run::Arrival> arrival = inner_.Receive(deadline);
+    if (arrival && arrival->kind != run::Arrival::kNote) Show(arrival->text);
+    return arrival;
+  }
+  run::TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+                                  std::vector<run::Arrival>& taken) override {
+    const size_t before = taken.size();
+    run::TransferResult result = inner_.ReceiveFile(protocol, file, taken);
+    for (size_t i = before; i < taken.size(); ++i) {
+      if (taken[i].kind != run::Arrival::kNote) Show(taken[i].text);
+    }
+    return result;
+  }
+  std::string Asking() const override { return inner_.Asking(); }
+  bool UnreadGoesToTransfers() const override { return inner_.UnreadGoesToTransfers(); }
+
+ private:
+  void Show(std::string_view bytes) {
+    emulator_.Feed(bytes);
+    if (std::string reply = emulator_.TakeReply(); !reply.empty()) inner_.Send(reply);
+  }
+
+  LiveLine& inner_;
+  Video screen_;
+  ansi::Emulator emulator_;
+};
+
+// The report into the transcript file too; never through a link.
+bool WriteTranscript(const std::string& path, const dryrun::Report& report, bool showPassword,
+                     std::ostream& err) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    err << "logwright: the transcript " << path << ": "
+        << (errno == ELOOP ? "is a symbolic link, not followed" : std::strerror(errno)) << '\n';
+    return false;
+  }
+  std::ostringstream text;
+  dryrun::PrintReport(text, report, run::PasswordShown(showPassword));
+  const std::string bytes = text.str();
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    at += static_cast<size_t>(put);
+  }
+  close(fd);
+  return at == bytes.size();
+}
+
 }  // namespace
 
 dryrun::Report LiveReport(const run::Script& script, const Address& address,
@@ -175,7 +244,8 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   run::PlayResult play;
   try {
     if (!dials) line.Connect();
-    play = run::Play(script, line, events);
+    ScreenedLine screened(line);
+    play = run::Play(script, screened, events);
   } catch (const NoConnection& failure) {
     err << "logwright: no connection: " << failure.what() << '\n';
     return 3;
@@ -183,6 +253,10 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   line.Close();
   const dryrun::Report report = LiveReport(script, *address, play, std::move(events), line.facts());
   dryrun::PrintReport(out, report, run::PasswordShown(options.showPassword));
+  if (!options.transcript.empty() &&
+      !WriteTranscript(options.transcript, report, options.showPassword, err)) {
+    return 2;
+  }
   return report.verdict.passed ? 0 : 1;
 }
 

@@ -18,6 +18,7 @@ struct CallOptions {
   std::string file;
   std::filesystem::path downloads = ".";
   bool showPassword = false;
+  std::string transcript;  // where the report goes besides standard output; empty for nowhere
 };
 
 // The report of a call that was played: what the caller achieved, as far as
