@@ -1,5 +1,7 @@
 #include "host/live_host.h"
 
+#include <utility>
+
 namespace lw {
 
 namespace {
@@ -49,11 +51,15 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
     waitingForKey_ = false;
     // Keys typed while the notice hides the screen were typed at the
     // notice: they must not answer a question that nobody could see.
+    // The board's socket is not watched meanwhile: its bytes wait unread,
+    // and a readable socket would wake this wait at once, again and again.
+    const bool watching = std::exchange(inKeyTest_, false);
     while (!Fits()) {
       std::size_t typedBefore = keys_.size();
       PollOnce(Clock::time_point::max());
       if (!Fits()) keys_.KeepFirst(typedBefore);
     }
+    inKeyTest_ = watching;
     if ((forKey && (!keys_.empty() || watchedReady_)) || Clock::now() >= deadline) return;
   }
 }
