@@ -192,7 +192,7 @@ TEST_F(OnlineE2e, AltHHangsUpAndTheTerminalIsAsItWas) {
 
 // A board that asks where the cursor is, as today's boards check for ANSI.
 void AsksForTheCursor(call::Connection& connection, std::string& answer) {
-  connection.Send("\x1b[2J\x1b[5;10HHello\x1b[6n");
+  connection.Send("\x1b[2J\x1b[5;10H\x1b[1;36;44mHello\x1b[0m\x1b[6n");
   answer = ReadUntil(connection, "R");
   connection.Send("\r\nok\r\n");
   ReadUntil(connection, "never", 1s);
@@ -206,6 +206,9 @@ TEST_F(OnlineE2e, TheCursorIsToldOnTheScreenAndInBatch) {
     TmuxRun run(work_.path(), With({"--call", board.Address()}));
     ASSERT_TRUE(run.WaitForText("Offline: the board hung up", 10s)) << run.Screen();
     EXPECT_EQ(run.Rows()[4].substr(9, 5), "Hello") << run.Screen();
+    // In its colours: light cyan on blue.
+    EXPECT_NE(run.RowsWithColours()[4].find("\x1b[96m\x1b[44mHello"), std::string::npos)
+        << run.RowsWithColours()[4];
     run.Type("x");
     ASSERT_EQ(run.WaitForExit(10s), 0) << run.Screen();
     EXPECT_EQ(answer.substr(answer.find('\x1b')), "\x1b[5;15R");
