@@ -285,6 +285,27 @@ TEST_F(OnlineCall, AScriptPlaysWhileTheKeyboardTypesNothingThenTheKeysAreTheCall
   EXPECT_NE(transcript_.find("line 3 sends \"JOHN |\""), std::string::npos) << transcript_;
 }
 
+TEST_F(OnlineCall, AMessageShowsInAWindowForTwoSeconds) {
+  std::vector<std::pair<milliseconds, bool>> shown;  // when, and whether the window was up
+  host_.onKeyTest = [&](const Video& video, milliseconds) {
+    shown.emplace_back(std::chrono::duration_cast<milliseconds>(host_.Elapsed()),
+                       ScreenText(video).find("Calling the board") != std::string::npos);
+  };
+  host_.PressAt(seconds(5), AltKey('x'));
+  Call(ScriptOf("Message \"Calling the board\"\nsend \"|\"\n"));
+  // Up from when its box has grown (a few screen retraces) until 2 s later.
+  milliseconds first{-1}, gone{-1};
+  for (const auto& [at, up] : shown) {
+    if (up && first < milliseconds(0)) first = at;
+    if (!up && first >= milliseconds(0) && gone < milliseconds(0)) gone = at;
+  }
+  ASSERT_GE(first, milliseconds(0));
+  EXPECT_LT(first, milliseconds(200));
+  EXPECT_GE(gone - first, milliseconds(2000));
+  EXPECT_LT(gone - first, milliseconds(2100));
+  EXPECT_EQ(board_.typed, "\r");  // sent once the window went
+}
+
 TEST_F(OnlineCall, EscapeStopsTheScriptAndTheStatusLineSaysSo) {
   board_.At(Micros(0), "Password? ");
   std::string statusAfter;
