@@ -13,7 +13,7 @@ WERROR_FLAG = -DLOGWRIGHT_WERROR=$(LOGWRIGHT_WERROR)
 
 WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
 
-.PHONY: run build test asan bench fuzz deb install clean
+.PHONY: run build test asan bench fuzz deb install uninstall clean
 
 build:
 	@tools/check-deps
@@ -43,6 +43,20 @@ install:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target logwright logwright_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --component program
+
+# Takes away what `make install` put, with the same PREFIX and DESTDIR: the
+# files an install of this build puts in a scratch directory, each at its
+# place under DESTDIR and PREFIX. Directories stay; they may hold others' files.
+uninstall:
+	@tools/check-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target logwright logwright_docs
+	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+	  DESTDIR="$$scratch" cmake --install $(BUILD) --prefix "$(PREFIX)" --component program >/dev/null && \
+	  cd "$$scratch" && find . ! -type d | sort | while read -r file; do \
+	    target="$(DESTDIR)/$${file#./}"; \
+	    if [ -e "$$target" ] || [ -L "$$target" ]; then echo "-- Removing: $$target"; rm -f "$$target"; fi; \
+	  done
 
 # The tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:

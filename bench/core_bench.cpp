@@ -53,7 +53,8 @@ void BM_HelpWindowOpenAndRemove(benchmark::State& state) {
   auto pc = std::make_unique<Pc>(host);
   auto windows = std::make_unique<WindowStack>();
   for (auto _ : state) {
-    OpenWindow(*pc, *windows, 1, 1, 19, 76, ColorAttr(15, 4), 1, 2, 1);
+    OpenWindow(*pc, *windows, 1, 1, 19, 76, ColorAttr(15, 4), BoxFrame::kSingle,
+               Shadow::kLowerRight, Animation::kExplode);
     RemoveWindow(*pc, *windows);
     benchmark::ClobberMemory();
   }

@@ -182,9 +182,7 @@ void BM_OnlineFloodFrames(benchmark::State& state) {
     line.Connect();
     CountingHost host;
     const auto began = Clock::now();
-    host.done = [&] {
-      return host.endShown.has_value() || Clock::now() - began > seconds(30);
-    };
+    host.done = [&] { return host.endShown.has_value() || Clock::now() - began > seconds(30); };
     BenchLink link(line, host);
     Pc pc(host);
     online::CallSettings settings;

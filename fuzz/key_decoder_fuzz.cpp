@@ -7,9 +7,10 @@
 //
 // What must hold, besides no crash:
 // - every key is one the PC program knows, and no more keys than bytes;
-// - for input typed ahead, the reads' sizes do not matter: the same bytes at
-//   the same times give the same keys whether read in the chunks or one byte
-//   at a time;
+// - the reads' sizes matter only for an Alt key (a read that begins with
+//   Escape and holds one key more): without such a read, the same bytes at
+//   the same times give the same keys whether read in the chunks or one
+//   byte at a time;
 // - a byte that the decoder must be in its ground state for (after a quiet
 //   time, or after a plain key) comes out as its own key at once: printable
 //   ASCII as itself, CR and a lone LF as Enter, BS and DEL as Backspace;
@@ -45,8 +46,26 @@ struct Chunk {
 };
 
 bool KnownKey(Key key) {
-  return key == lw::kBackspace || key == lw::kEnter || key == lw::kEscape ||
-         (key >= 32 && key <= 126) || key == lw::kLeftArrow || key == lw::kOtherKey;
+  if (key == lw::kBackspace || key == lw::kEnter || key == lw::kEscape ||
+      (key >= 32 && key <= 126) || key == lw::kOtherKey) {
+    return true;
+  }
+  for (Key named : {lw::kUpArrow, lw::kDownArrow, lw::kLeftArrow, lw::kRightArrow, lw::kHome,
+                    lw::kEnd, lw::kPageUp, lw::kPageDown, lw::kInsert, lw::kDelete}) {
+    if (key == named) return true;
+  }
+  for (int n = 1; n <= 10; ++n) {
+    if (key == lw::FunctionKey(n)) return true;
+  }
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    if (key == lw::AltKey(letter)) return true;
+  }
+  return false;
+}
+
+// A read that may be one Alt key: Escape and at most a UTF-8 character.
+bool MayBeAltRead(std::string_view bytes) {
+  return bytes.size() >= 2 && bytes.size() <= 5 && bytes[0] == '\x1b';
 }
 
 // The host polls between reads: halfway through each quiet time.
@@ -54,14 +73,13 @@ Clock::time_point PollBefore(const Chunk& chunk, Clock::time_point previous) {
   return previous + (chunk.at - previous) / 2;
 }
 
-std::deque<Key> InChunks(const std::vector<Chunk>& chunks, Clock::time_point start,
-                         KeyDecoder::Arrival arrival) {
+std::deque<Key> InChunks(const std::vector<Chunk>& chunks, Clock::time_point start) {
   KeyDecoder decoder;
   std::deque<Key> keys;
   Clock::time_point previous = start;
   for (const Chunk& chunk : chunks) {
     decoder.Flush(PollBefore(chunk, previous), keys);
-    decoder.Feed(chunk.bytes, chunk.at, keys, arrival);
+    decoder.Feed(chunk.bytes, chunk.at, keys);
     previous = chunk.at;
   }
   return keys;
@@ -81,10 +99,11 @@ std::deque<Key> ByteByByte(const std::vector<Chunk>& chunks, Clock::time_point s
     bool quiet = first || chunk.at - previous >= KeyDecoder::kEscapeDelay;
     for (char c : chunk.bytes) {
       if (quiet) {
-        // A pending sequence is given up by now: at most one key for it.
+        // A pending sequence is given up by now: at most one key for it,
+        // or two for two Escapes.
         size_t before = keys.size();
         decoder.Flush(chunk.at, keys);
-        Check(keys.size() - before <= 1);
+        Check(keys.size() - before <= 2);
         Check(!decoder.Deadline().has_value());
         settled = true;
         lastWasCr = false;
@@ -134,18 +153,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lastByte = at;
   }
 
-  std::deque<Key> chunked = InChunks(chunks, start, KeyDecoder::Arrival::kAmongOthers);
+  std::deque<Key> chunked = InChunks(chunks, start);
   std::deque<Key> single = ByteByByte(chunks, start);
-  Check(chunked == single);
+  bool altReads = std::any_of(chunks.begin(), chunks.end(),
+                              [](const Chunk& chunk) { return MayBeAltRead(chunk.bytes); });
+  if (!altReads) Check(chunked == single);
   Check(chunked.size() <= bytes);
   for (Key key : chunked) Check(KnownKey(key));
-  // Each read alone while the program waits: Escape and a character in one
-  // read are one Alt key, so here the reads' sizes do matter.
-  std::deque<Key> waited = InChunks(chunks, start, KeyDecoder::Arrival::kAloneWhileWaiting);
-  Check(waited.size() <= bytes);
-  for (Key key : waited) Check(KnownKey(key));
 
-  // A quiet line finishes whatever was pending, into one key at most.
+  // A quiet line finishes whatever was pending, into one key (two for two
+  // Escapes).
   KeyDecoder decoder;
   std::deque<Key> keys;
   for (const Chunk& chunk : chunks) decoder.Feed(chunk.bytes, chunk.at, keys);
@@ -153,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(*deadline == lastByte + KeyDecoder::kEscapeDelay);
     size_t before = keys.size();
     decoder.Flush(*deadline, keys);
-    Check(keys.size() == before + 1 && KnownKey(keys.back()));
+    Check(keys.size() > before && keys.size() <= before + 2 && KnownKey(keys.back()));
   }
   Check(!decoder.Deadline().has_value());
   return 0;

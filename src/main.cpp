@@ -19,6 +19,7 @@
 #include "call/practice_board.h"
 #include "online/screen_call_posix.h"
 #endif
+#include "platform/errors.h"
 #include "platform/os/process.h"
 #include "platform/os/standard_streams.h"
 #ifdef _WIN32
@@ -30,6 +31,12 @@ using InteractiveHost = lw::TerminalHost;
 #endif
 
 namespace {
+
+#ifdef LOGWRIGHT_LIVE_CALL
+constexpr bool kLiveModes = true;
+#else
+constexpr bool kLiveModes = false;
+#endif
 
 // Every message begins with the program's name, also one that a host's
 // refusal or the main cycle's report words without it.
@@ -45,7 +52,7 @@ int Interactive() {
     host.emplace();
   } catch (const std::exception& refusal) {
     Say(refusal.what());
-    return 1;
+    return lw::kFailedStatus;
   }
 
   lw::RunResult result;
@@ -54,11 +61,11 @@ int Interactive() {
   } catch (const std::exception& failure) {
     host->Close(lw::LastScreen::kKeep);
     Say(failure.what());
-    return 1;
+    return lw::kFailedStatus;
   } catch (...) {
     host->Close(lw::LastScreen::kKeep);
     Say("stopped by an unexpected failure");
-    return 1;
+    return lw::kFailedStatus;
   }
   host->Close(lw::LastScreen::kKeep);
   if (!result.message.empty()) Say(result.message);
@@ -148,6 +155,7 @@ int Live(const lw::cli::Invocation& invocation) {
 
 int main(int argc, char** argv) {
   lw::KeepMemoryPrivate();
+  lw::ReportDeviceErrorsAsCodes();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const lw::cli::ParsedCommandLine parsed = lw::cli::ParseCommandLine(args);
   if (!parsed.invocation) {
@@ -159,7 +167,7 @@ int main(int argc, char** argv) {
   lw::KeepStandardStreamsForPrinting();
   int status = 0;
   if (invocation.mode == lw::cli::Mode::kHelp) {
-    lw::PrintedOutput() << lw::cli::HelpText();
+    lw::PrintedOutput() << lw::cli::HelpText(kLiveModes);
   } else if (invocation.mode == lw::cli::Mode::kVersion) {
     lw::PrintedOutput() << lw::cli::VersionText();
 #ifdef LOGWRIGHT_LIVE_CALL

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/traits.h"
+#include "platform/product.h"
 
 namespace lw::cli {
 
@@ -128,6 +129,10 @@ std::string Filled(const std::vector<std::string>& words, size_t indent, size_t 
   return text;
 }
 
+// What a long and a short option start with.
+constexpr std::string_view kLongDashes = "--";
+constexpr std::string_view kShortDash = "-";
+
 // An option as given on the line, with its value.
 struct Given {
   const OptionEntry* option;
@@ -138,11 +143,11 @@ struct Given {
 // moves past.
 std::optional<Given> LongGiven(const std::vector<std::string_view>& args, size_t& i,
                                std::string& fault) {
-  const std::string_view body = args[i].substr(2);
+  const std::string_view body = args[i].substr(kLongDashes.size());
   const size_t equals = body.find('=');
   const OptionEntry* option = LongOption(body.substr(0, equals), fault);
   if (option == nullptr) return std::nullopt;
-  const std::string dashed = "--" + std::string(option->name);
+  const std::string dashed = std::string(kLongDashes) + std::string(option->name);
   if (option->value.empty() && equals != std::string_view::npos) {
     fault = "option " + Quoted(dashed) + " takes no value";
     return std::nullopt;
@@ -163,7 +168,7 @@ std::optional<Given> LongGiven(const std::vector<std::string_view>& args, size_t
 
 // Short options may stand together: "-hV".
 bool ShortGiven(std::string_view arg, std::vector<Given>& here, std::string& fault) {
-  for (char letter : arg.substr(1)) {
+  for (char letter : arg.substr(kShortDash.size())) {
     const OptionEntry* option = ShortOption(letter, fault);
     if (option == nullptr) return false;
     here.push_back({option, ""});
@@ -240,16 +245,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     const std::string_view arg = args[i];
     // "-" is the standard input's name, and after "--" every word is an
     // operand, even one that starts with a minus.
-    if (optionsEnd || arg == "-" || !arg.starts_with("-")) {
+    if (optionsEnd || arg == kShortDash || !arg.starts_with(kShortDash)) {
       operands.push_back(arg);
       continue;
     }
-    if (arg == "--") {
+    if (arg == kLongDashes) {
       optionsEnd = true;
       continue;
     }
     std::vector<Given> here;
-    if (arg.starts_with("--")) {
+    if (arg.starts_with(kLongDashes)) {
       std::optional<Given> option = LongGiven(args, i, parsed.fault);
       if (!option) return parsed;
       here.push_back(*option);
@@ -268,7 +273,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   return parsed;
 }
 
-std::string HelpText() {
+std::string HelpText(bool liveModes) {
   constexpr size_t kDescribed = 24;  // where the options' descriptions start
   constexpr size_t kWidth = 79;
   std::vector<std::string> traits;
@@ -276,40 +281,54 @@ std::string HelpText() {
     traits.push_back(std::string(trait.name) + "=" + std::string(trait.values) + ",");
   }
   if (!traits.empty()) traits.back().pop_back();
-  return "Usage: logwright\n"
-         "       logwright --dry-run FILE.SCR [--board TRAIT=VALUE,...] [--all-boards]\n"
-         "                 [--show-password]\n"
-         "       logwright --call HOST[:PORT] [FILE.SCR] [--downloads DIR]\n"
-         "                 [--transcript FILE] [--batch] [--show-password]\n"
-         "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n"
-         "       logwright --help | --version\n"
-         "\n"
-         "With no arguments, asks the questions of a log-on script on the full screen\n"
-         "and writes the script.\n"
-         "\n"
-         "  --dry-run FILE.SCR    play the script against a modelled board and print the\n"
-         "                        call as a transcript and a verdict; - as FILE.SCR\n"
-         "                        reads the script from standard input\n"
-         "  --board TRAIT=VALUE   set up the board otherwise than the script says:\n" +
-         Filled(traits, kDescribed, kWidth) +
-         "  --all-boards          play the script on every set-up and print a table\n"
-         "  --show-password       show the password in the transcript\n"
-         "  --call HOST[:PORT]    call a real board over telnet (port 23 unless given):\n"
-         "                        on a terminal its screen, the script playing on it,\n"
-         "                        then the keyboard yours (Alt-Z lists the keys)\n"
-         "  --downloads DIR       where the call's downloads go (the current directory)\n"
-         "  --transcript FILE     write the call's transcript and verdict to FILE\n"
-         "  --batch               no screen: play FILE.SCR and print the call as the dry\n"
-         "                        run does, hanging up when the script ends\n"
-         "  --serve-board [HOST:]PORT\n"
-         "                        serve the modelled board over telnet, on 127.0.0.1\n"
-         "                        unless a host is given, until interrupted\n"
-         "  -h, --help            show this help\n"
-         "  -V, --version         show the version\n";
+  std::string help =
+      "Usage: logwright\n"
+      "       logwright --dry-run FILE.SCR [--board TRAIT=VALUE,...] [--all-boards]\n"
+      "                 [--show-password]\n";
+  if (liveModes) {
+    help +=
+        "       logwright --call HOST[:PORT] [FILE.SCR] [--downloads DIR]\n"
+        "                 [--transcript FILE] [--batch] [--show-password]\n"
+        "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n";
+  }
+  help +=
+      "       logwright --help | --version\n"
+      "\n"
+      "With no arguments, asks the questions of a log-on script on the full screen\n"
+      "and writes the script.\n"
+      "\n"
+      "  --dry-run FILE.SCR    play the script against a modelled board and print the\n"
+      "                        call as a transcript and a verdict; - as FILE.SCR\n"
+      "                        reads the script from standard input\n"
+      "  --board TRAIT=VALUE   set up the board otherwise than the script says:\n" +
+      Filled(traits, kDescribed, kWidth) +
+      "  --all-boards          play the script on every set-up and print a table\n"
+      "  --show-password       show the password in the transcript\n";
+  if (liveModes) {
+    help +=
+        "  --call HOST[:PORT]    call a real board over telnet (port 23 unless given):\n"
+        "                        on a terminal its screen, the script playing on it,\n"
+        "                        then the keyboard yours (Alt-Z lists the keys)\n"
+        "  --downloads DIR       where the call's downloads go (the current directory)\n"
+        "  --transcript FILE     write the call's transcript and verdict to FILE\n"
+        "  --batch               no screen: play FILE.SCR and print the call as the dry\n"
+        "                        run does, hanging up when the script ends\n"
+        "  --serve-board [HOST:]PORT\n"
+        "                        serve the modelled board over telnet, on 127.0.0.1\n"
+        "                        unless a host is given, until interrupted\n";
+  }
+  help +=
+      "  -h, --help            show this help\n"
+      "  -V, --version         show the version\n";
+  return help;
 }
 
+// As GNU programs print it: the version, the copyright and the licence.
 std::string VersionText() {
-  return "logwright 3.00\n";
+  return std::string("logwright 3.00\n") + "Copyright (C) 2026 " + product::kAuthorName +
+         "\n"
+         "License MIT <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n";
 }
 
 std::string UsageError(std::string_view fault) {

@@ -51,7 +51,9 @@ struct ParsedCommandLine {
 // `args` without the program's own name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
 
-std::string HelpText();
+// The help of a build with the live call and the practice board, or of one
+// without them (the Windows build), which names only what it does.
+std::string HelpText(bool liveModes = true);
 std::string VersionText();
 // The two lines of a usage error: the fault and where to read more.
 std::string UsageError(std::string_view fault);

@@ -1,6 +1,7 @@
 // The opening banner: the ZELV logo cycling through the colours, the rule and
 // the two notice lines below it.
 #include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ constexpr std::array<std::string_view, 9> kLogo = {
     "                    ##: ########: ######: ######:     ##:",
 };
 
+// Each colour of the logo stays up half a second; the last is held longer.
+constexpr std::chrono::milliseconds kEachColourShown{500};
+constexpr std::chrono::seconds kLastColourHeld{3};
+
+// The rule: a run of double lines under the logo, indented.
+constexpr int kRuleIndent = 18;
+constexpr int kRuleLength = 45;
+constexpr int kSupportIndent = 22;
+
 constexpr char kMediumShade = static_cast<char>(177);
 constexpr char kLightShade = static_cast<char>(176);
 constexpr char kDoubleLine = static_cast<char>(205);
@@ -43,33 +53,33 @@ std::string LogoRow(std::string_view picture) {
 }
 
 std::string Rule() {
-  return std::string(18, ' ') + std::string(45, kDoubleLine);
+  return std::string(kRuleIndent, ' ') + std::string(kRuleLength, kDoubleLine);
 }
 
 std::string SupportLine() {
-  return std::string(22, ' ') + "ZELV Support Board: " + product::kSupportPhone;
+  return std::string(kSupportIndent, ' ') + "ZELV Support Board: " + product::kSupportPhone;
 }
 
 }  // namespace
 
 void ShowBanner(Pc& pc) {
   Console& console = pc.console;
-  for (int color = 1; color <= 14; ++color) {
+  for (int color = kBlue; color <= kYellow; ++color) {
     console.Color(color);
     console.Locate(6, 1);
     for (std::string_view picture : kLogo) console.PrintLine(LogoRow(picture));
     console.NewLine();
     console.NewLine();
-    console.Color(12);
+    console.Color(kLightRed);
     console.PrintLine(Rule());
-    console.Color(11);
+    console.Color(kLightCyan);
     console.PrintLine(kNotice);
-    console.Color(10);
+    console.Color(kLightGreen);
     console.NewLine();
     console.PrintLine(SupportLine());
-    pc.WaitTenths(5);
+    pc.Wait(kEachColourShown);
   }
-  pc.WaitSeconds(3);
+  pc.Wait(kLastColourHeld);
 }
 
 }  // namespace lw

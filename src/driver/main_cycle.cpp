@@ -74,7 +74,7 @@ RunResult RunCycle(Pc& pc, WindowStack& windows) {
     std::string message = "logwright: run-time error ";
     message += std::to_string(error.code);
     message += " while reporting an earlier error";
-    return {1, message};
+    return {kFailedStatus, message};
   }
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 // Labels are 18 columns wide, so every value starts in column 19.
 void SummaryLine(Console& console, std::string_view label, std::string_view value) {
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print(label);
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(value);
   console.NewLine();
 }
@@ -27,15 +27,15 @@ void ShowScriptStats(Session& s) {
   const LogonAnswers& a = s.answers;
   console.Cls();
 
-  console.Color(11, 1);
+  console.Color(kLightCyan, kBlue);
   console.Print("     Logwright ");
-  console.Color(4, 1);
+  console.Color(kRed, kBlue);
   console.Print(" Version 3.00  ");
-  console.Color(11, 1);
+  console.Color(kLightCyan, kBlue);
   console.Print(product::kTitleBarCredit);
   console.NewLine();
 
-  console.Color(10, 0);
+  console.Color(kLightGreen, kBlack);
   console.NewLine();
 
   SummaryLine(console, "Script File Name: ", Fold(a.scriptFileName) + ".SCR");
@@ -53,7 +53,7 @@ void ShowScriptStats(Session& s) {
   if (FoldedKey(a.downloadOnCall) == 'Y') ShowDownloadSummary(s);
 
   console.NewLine();
-  console.Color(15);
+  console.Color(kWhite);
   console.PrintLine("Press Any Key to Continue.");
   s.pc.ReadKey();
 }

@@ -12,9 +12,17 @@ namespace lw {
 namespace {
 
 constexpr char kHorizontalLine = static_cast<char>(196);
+constexpr int kBottomRuleLength = 6;
+
+// "Hit a Key." is wiped one cell a tenth of a second, from column 45 leftwards
+// over 13 cells: the prompt and the blanks on either side of it.
+constexpr int kWipeRow = 15;
+constexpr int kWipeFirstColumn = 45;
+constexpr int kWipedCells = 13;
+constexpr std::chrono::milliseconds kWipeStep{100};
 
 std::string BottomLine() {
-  std::string rule(6, kHorizontalLine);
+  std::string rule(kBottomRuleLength, kHorizontalLine);
   return "    " + rule + "  COMM PROGRAM: TELIX 2.12   BBS SUPPORT: PCBOARD 12.1  " + rule;
 }
 
@@ -22,14 +30,14 @@ void DrawClockLine(Pc& pc) {
   Console& console = pc.console;
   DateTime now = pc.Now();
   console.Locate(1, 1);
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print("             Current System Time: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(TimeText(now));
   console.Print("  ");
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print("Date: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(DateText(now));
   console.NewLine();
 }
@@ -42,21 +50,22 @@ void ShowTitleScreen(Pc& pc, WindowStack& windows) {
 
   // Ending the line on row 25 scrolls only the blank rows 1-24.
   console.Locate(25, 1);
-  console.Color(10);
+  console.Color(kLightGreen);
   console.PrintLine(BottomLine());
 
-  OpenWindow(pc, windows, 4, 10, 5, 60, ColorAttr(14, 1), 2, 1, 1);
+  OpenWindow(pc, windows, 4, 10, 5, 60, ColorAttr(kYellow, kBlue), BoxFrame::kDouble,
+             Shadow::kLowerLeft, Animation::kExplode);
   CenterInWindow(pc, windows, 2, "LOGWRIGHT (ZELV) VERSION 3.00");
 
-  console.Color(7, 0);
+  console.Color(kLightGray, kBlack);
   console.Locate(11, 1);
   console.Print("                             by: ");
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print(product::kAuthorName);
   console.NewLine();
 
-  console.Locate(15, 34);
-  console.Color(28);
+  console.Locate(kWipeRow, 34);
+  console.Color(Blinking(kLightRed));
   console.PrintLine("Hit a Key.");
 
   // The PC redrew the clock flat out; here each drawing waits for the key
@@ -73,11 +82,11 @@ void ShowTitleScreen(Pc& pc, WindowStack& windows) {
   }
 
   // The prompt goes from right to left; the waiting key stays queued.
-  for (int i = 1; i <= 13; ++i) {
-    console.Locate(15, 46 - i);
+  for (int i = 0; i < kWipedCells; ++i) {
+    console.Locate(kWipeRow, kWipeFirstColumn - i);
     console.Print(" ");
     console.NewLine();
-    pc.WaitTenths(1);
+    pc.Wait(kWipeStep);
   }
 }
 

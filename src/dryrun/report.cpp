@@ -172,9 +172,10 @@ void PrintReport(std::ostream& out, const Report& report, run::Password password
 void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
                    const std::string& note) {
   for (const Warning& warning : warnings) {
-    out << file << ':' << warning.line << ": warning: " << Visible(warning.text) << '\n';
+    out << "logwright: " << file << ':' << warning.line << ": warning: " << Visible(warning.text)
+        << '\n';
   }
-  if (!note.empty()) out << file << ": note: " << note << '\n';
+  if (!note.empty()) out << "logwright: " << file << ": note: " << note << '\n';
 }
 
 void PrintBoardTable(std::ostream& out, const std::string& file, const std::vector<Report>& runs) {

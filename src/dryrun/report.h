@@ -34,7 +34,8 @@ struct Report {
 };
 
 // The warnings about the script, and the note about the questionnaire's own
-// wait texts, each on a line of its own.
+// wait texts, each on a line of its own that begins as every message of the
+// program does, with "logwright: ", then the file (and the line).
 void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
                    const std::string& note);
 // The report: the transcript and the verdict line.

@@ -2,7 +2,6 @@
 // "ZELK30.ERR" for the user to send in.
 #include "errors/error_report.h"
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -21,7 +20,7 @@ void WriteReportFile(Pc& pc, const RuntimeError& error) {
   const std::string supportLine =
       std::string("        Upload this file to the Kelvane ZELV Support Board, ") +
       product::kSupportPhone;
-  const std::array<std::string, 11> lines = {
+  const std::string lines[] = {
       " ",
       "                          ZELK 3.0 (Error Report)",
       " ",
@@ -44,32 +43,32 @@ void WriteReportFile(Pc& pc, const RuntimeError& error) {
 
 void ShowErrorReport(Pc& pc, const RuntimeError& error) {
   Console& console = pc.console;
-  console.Color(12);
+  console.Color(kLightRed);
   console.Cls();
   console.NewLine();
   console.NewLine();
   console.NewLine();
 
   console.Print(" Error: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(NumberText(error.code) + " ");
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print("at line: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print(NumberText(error.location) + " ");
   console.NewLine();
-  console.Color(9);
+  console.Color(kLightBlue);
   console.NewLine();
 
   console.Print(" Upload: ");
-  console.Color(11);
+  console.Color(kLightCyan);
   console.Print("ZELK30.ERR ");
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print("to Kelvane!");
   console.NewLine();
   console.PrintLine("");
 
-  console.Color(7);
+  console.Color(kLightGray);
   console.PrintLine("     If you feel this \"Error\" is a actual Bug, then Upload");
   console.Print("     ZELK30.ERR to the Kelvane ZELV Support Board at ");
   console.Print(product::kSupportPhone);
@@ -80,7 +79,7 @@ void ShowErrorReport(Pc& pc, const RuntimeError& error) {
   WriteReportFile(pc, error);
 
   console.NewLine();
-  console.Color(10);
+  console.Color(kLightGreen);
   console.PrintLine("Hit a Key!");
   pc.ReadKey();
 }

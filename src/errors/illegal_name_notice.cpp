@@ -5,22 +5,22 @@ namespace lw {
 
 void IllegalFileNameNotice(Pc& pc) {
   Console& console = pc.console;
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Cls();
   console.NewLine();
   console.NewLine();
   console.PrintLine("  (PreDefined Error Security)");
 
-  console.Color(12);
+  console.Color(kLightRed);
   console.Locate(6, 1);
   console.Print("  Illegal Script FileName:  ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print("ZELK Automatically adds a .SCR Extension!");
   console.NewLine();
   console.NewLine();
   console.NewLine();
 
-  console.Color(27);
+  console.Color(Blinking(kLightCyan));
   console.PrintLine("  Tap a Key.");
   pc.ReadKey();
 }

@@ -46,9 +46,10 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
   for (;;) {
     // Even with a key at hand, one look at the input and the signals.
     bool ready = forKey && (!keys_.empty() || watchedReady_);
-    waitingForKey_ = forKey && !ready;
     PollOnce(ready ? Clock::time_point{} : deadline);
-    waitingForKey_ = false;
+    // Keys beyond the buffer are lost with a beep, as the PC's were; the
+    // tone lets time pass, and the input is looked at meanwhile.
+    if (keys_.TakeOverflow()) Tone(kFullBufferHz, kFullBufferTicks);
     // Keys typed while the notice hides the screen were typed at the
     // notice: they must not answer a question that nobody could see.
     // The board's socket is not watched meanwhile: its bytes wait unread,

@@ -61,11 +61,11 @@ class LiveHost : public Host {
   static Clock::time_point After(std::chrono::nanoseconds duration);
   // The length of a tone of `ticks` PC timer ticks (18.2 a second).
   static Clock::duration ToneLength(int ticks);
+  // The tone of a full keyboard buffer: the PC's short high beep.
+  static constexpr int kFullBufferHz = 1000;
+  static constexpr int kFullBufferTicks = 2;
 
   KeyQueue& keys() { return keys_; }
-  // Whether the program is waiting for a key with none queued: what input
-  // comes now comes while it waits, not typed ahead.
-  bool WaitingForKey() const { return waitingForKey_; }
   // The screen attached, or null before the core attaches it.
   const Video* video() const { return video_; }
   const Console* console() const { return console_; }
@@ -76,7 +76,6 @@ class LiveHost : public Host {
 
  private:
   KeyQueue keys_;
-  bool waitingForKey_ = false;
   const Video* video_ = nullptr;
   const Console* console_ = nullptr;
   int watched_ = -1;

@@ -10,14 +10,14 @@ KeyAction ActionOf(Key key) {
     std::string_view bytes;
   };
   static const Entry kTable[] = {
-      {kUpArrow, Command::kNone, "\x1b[A"},     {kDownArrow, Command::kNone, "\x1b[B"},
-      {kRightArrow, Command::kNone, "\x1b[C"},  {kLeftArrow, Command::kNone, "\x1b[D"},
-      {kHome, Command::kNone, "\x1b[H"},        {kEnd, Command::kNone, "\x1b[K"},
-      {kInsert, Command::kNone, "\x1b[@"},      {kDelete, Command::kNone, "\x7f"},
-      {kPageDown, Command::kReceive, ""},       {kPageUp, Command::kSend, ""},
-      {AltKey('z'), Command::kHelp, ""},        {AltKey('h'), Command::kHangUp, ""},
-      {AltKey('x'), Command::kExit, ""},        {AltKey('g'), Command::kRunScript, ""},
-      {AltKey('l'), Command::kCapture, ""},     {AltKey('b'), Command::kScrollBack, ""},
+      {kUpArrow, Command::kNone, "\x1b[A"},    {kDownArrow, Command::kNone, "\x1b[B"},
+      {kRightArrow, Command::kNone, "\x1b[C"}, {kLeftArrow, Command::kNone, "\x1b[D"},
+      {kHome, Command::kNone, "\x1b[H"},       {kEnd, Command::kNone, "\x1b[K"},
+      {kInsert, Command::kNone, "\x1b[@"},     {kDelete, Command::kNone, "\x7f"},
+      {kPageDown, Command::kReceive, ""},      {kPageUp, Command::kSend, ""},
+      {AltKey('z'), Command::kHelp, ""},       {AltKey('h'), Command::kHangUp, ""},
+      {AltKey('x'), Command::kExit, ""},       {AltKey('g'), Command::kRunScript, ""},
+      {AltKey('l'), Command::kCapture, ""},    {AltKey('b'), Command::kScrollBack, ""},
       {AltKey('c'), Command::kClear, ""},
   };
   for (const Entry& entry : kTable) {

@@ -10,6 +10,7 @@
 #include "online/board_keys.h"
 #include "online/scroll_back.h"
 #include "online/status_line.h"
+#include "platform/colors.h"
 #include "platform/line_editor.h"
 #include "run/verdict.h"
 #include "run/visible.h"
@@ -97,7 +98,7 @@ class Screen {
   Screen(Pc& pc, BoardLink& link, CallSettings settings)
       : pc_(pc), link_(link), settings_(std::move(settings)), emulator_(board_) {
     status_.address = settings_.address;
-    board_.cells().fill(Video::Blank(7));
+    board_.cells().fill(Video::Blank(kLightGray));
   }
 
   CallEnd Run() {
@@ -176,8 +177,8 @@ class Screen {
     const Micros now = Now();
     Micros wake = std::chrono::seconds(1) - now % std::chrono::seconds(1) + Micros(1000);
     if (dirty_ && modal_ == 0) {
-      wake = std::min(wake, lastFrame_ ? std::max(Micros(1000), *lastFrame_ + kFrame - now)
-                                       : Micros(0));
+      wake = std::min(wake,
+                      lastFrame_ ? std::max(Micros(1000), *lastFrame_ + kFrame - now) : Micros(0));
     }
     return std::chrono::ceil<milliseconds>(wake);
   }
@@ -204,7 +205,8 @@ class Screen {
   }
 
   void ShowMessage(std::string_view message) {
-    OpenWindow(pc_, windows_, 10, 18, 5, 46, ColorAttr(15, 4), 1, 1, 1);
+    OpenWindow(pc_, windows_, 10, 18, 5, 46, ColorAttr(kWhite, kRed), BoxFrame::kSingle,
+               Shadow::kLowerLeft, Animation::kExplode);
     ++modal_;
     CenterInWindow(pc_, windows_, 2, message.substr(0, 42));
     const Micros until = Now() + kMessageShown;
@@ -227,9 +229,10 @@ class Screen {
 
   // The transfer window, open while a file comes or goes.
   void OpenTransfer(char letter, std::string_view file, bool receiving) {
-    OpenWindow(pc_, windows_, 8, 14, 8, 52, ColorAttr(14, 1), 1, 1, 1);
+    OpenWindow(pc_, windows_, 8, 14, 8, 52, ColorAttr(kYellow, kBlue), BoxFrame::kSingle,
+               Shadow::kLowerLeft, Animation::kExplode);
     ++modal_;
-    WindowTitle(pc_, windows_, 2, receiving ? " Receiving " : " Sending ");
+    WindowTitle(pc_, windows_, TitlePlace::kTopCentre, receiving ? " Receiving " : " Sending ");
     transferProtocol_ = ProtocolName(letter);
     transferStart_ = Now();
     lastTransferFrame_.reset();
@@ -240,8 +243,7 @@ class Screen {
     if (lastTransferFrame_ && Now() - *lastTransferFrame_ < kTransferFrame) return;
     lastTransferFrame_ = Now();
     ClearWindow(pc_, windows_);
-    const double seconds =
-        std::chrono::duration<double>(Now() - transferStart_).count();
+    const double seconds = std::chrono::duration<double>(Now() - transferStart_).count();
     const double rate = seconds > 0.05 ? static_cast<double>(bytes) / seconds : 0.0;
     std::string count = Thousands(bytes);
     if (size) count += " of " + Thousands(*size);
@@ -249,7 +251,8 @@ class Screen {
     std::snprintf(rateText, sizeof rateText, "%.1f KB/s", rate / 1024.0);
     std::string left = "-";
     if (size && rate > 0 && *size >= bytes) {
-      const long long secondsLeft = static_cast<long long>(static_cast<double>(*size - bytes) / rate);
+      const long long secondsLeft =
+          static_cast<long long>(static_cast<double>(*size - bytes) / rate);
       left = std::to_string(secondsLeft / 60) + ":" + (secondsLeft % 60 < 10 ? "0" : "") +
              std::to_string(secondsLeft % 60);
     }
@@ -405,27 +408,29 @@ class Screen {
   void Help() {
     const std::vector<std::string>& lines = HelpLines();
     const int height = static_cast<int>(lines.size()) + 4;
-    OpenWindow(pc_, windows_, 4, 20, height, 42, ColorAttr(15, 1), 2, 1, 1);
+    OpenWindow(pc_, windows_, 4, 20, height, 42, ColorAttr(kWhite, kBlue), BoxFrame::kDouble,
+               Shadow::kLowerLeft, Animation::kExplode);
     ++modal_;
-    WindowTitle(pc_, windows_, 2, " Alt-Z for Help ");
+    WindowTitle(pc_, windows_, TitlePlace::kTopCentre, " Alt-Z for Help ");
     for (size_t i = 0; i < lines.size(); ++i) {
       PrintInWindow(pc_, windows_, static_cast<int>(i) + 2, 4, lines[i]);
     }
-    WindowTitle(pc_, windows_, 5, " a key returns ");
+    WindowTitle(pc_, windows_, TitlePlace::kBottomCentre, " a key returns ");
     ModalKey();
     Close();
   }
 
   // A name typed in a window with the line editor; empty when none was.
   std::string Ask(std::string_view title, std::string_view prompt) {
-    OpenWindow(pc_, windows_, 10, 6, 5, 70, ColorAttr(14, 1), 1, 1, 1);
+    OpenWindow(pc_, windows_, 10, 6, 5, 70, ColorAttr(kYellow, kBlue), BoxFrame::kSingle,
+               Shadow::kLowerLeft, Animation::kExplode);
     ++modal_;
-    WindowTitle(pc_, windows_, 2, title);
+    WindowTitle(pc_, windows_, TitlePlace::kTopCentre, title);
     Frame();
-    pc_.console.Color(15, 1);
+    pc_.console.Color(kWhite, kBlue);
     pc_.console.Locate(12, 8);
     std::string typed = ReadField(pc_, prompt);
-    pc_.console.Color(7, 0);
+    pc_.console.Color(kLightGray, kBlack);
     Close();
     return typed;
   }
@@ -433,9 +438,10 @@ class Screen {
   // One key of those listed, or Escape for none.
   std::optional<char> AskLetter(std::string_view title, std::string_view letters,
                                 std::string_view prompt) {
-    OpenWindow(pc_, windows_, 10, 16, 5, 48, ColorAttr(14, 1), 1, 1, 1);
+    OpenWindow(pc_, windows_, 10, 16, 5, 48, ColorAttr(kYellow, kBlue), BoxFrame::kSingle,
+               Shadow::kLowerLeft, Animation::kExplode);
     ++modal_;
-    WindowTitle(pc_, windows_, 2, title);
+    WindowTitle(pc_, windows_, TitlePlace::kTopCentre, title);
     CenterInWindow(pc_, windows_, 2, prompt);
     std::optional<char> chosen;
     for (;;) {
@@ -494,8 +500,8 @@ class Screen {
     const std::string saved = status_.note;
     for (;;) {
       back_.Draw(pc_.video, board_, back);
-      status_.note = "Scroll-back " + std::to_string(back) + "/" +
-                     std::to_string(back_.Deepest()) + " (Esc ends)";
+      status_.note = "Scroll-back " + std::to_string(back) + "/" + std::to_string(back_.Deepest()) +
+                     " (Esc ends)";
       const Key key = ModalKey();
       const size_t page = ScrollBack::kRows;
       if (key == kEscape) break;
@@ -529,8 +535,8 @@ class Screen {
                                                 std::optional<long long> size) {
       DrawTransfer(name, bytes, size);
     };
-    const BoardLink::Transferred done = receiving ? link_.Receive(*letter, file, progress)
-                                                  : link_.Send(*letter, file, progress);
+    const BoardLink::Transferred done =
+        receiving ? link_.Receive(*letter, file, progress) : link_.Send(*letter, file, progress);
     CloseTransfer();
     Feed(done.text);
     const std::string what = ProtocolName(*letter);
@@ -632,10 +638,10 @@ run::TransferResult ScreenLine::ReceiveFile(const lines::ProtocolCode& protocol,
                                             std::string_view file,
                                             std::vector<run::Arrival>& taken) {
   screen_.OpenTransfer(protocol.letter, file, true);
-  screen_.link().OnScriptProgress([this](std::string_view name, long long bytes,
-                                         std::optional<long long> size) {
-    screen_.DrawTransfer(name, bytes, size);
-  });
+  screen_.link().OnScriptProgress(
+      [this](std::string_view name, long long bytes, std::optional<long long> size) {
+        screen_.DrawTransfer(name, bytes, size);
+      });
   std::vector<run::Arrival> mine;
   run::TransferResult result = inner_.ReceiveFile(protocol, file, mine);
   screen_.link().OnScriptProgress({});

@@ -46,11 +46,12 @@ class FdText : public TextOut {
 // Never through a link: a capture name typed on the screen must not write
 // to wherever a link left in its place points.
 std::unique_ptr<TextOut> OpenText(const std::string& name, bool append, std::string& why) {
-  const int fd = open(name.c_str(),
-                      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
-                      0644);
+  const int fd =
+      open(name.c_str(),
+           O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0644);
   if (fd < 0) {
-    why = name + (errno == ELOOP ? ": is a symbolic link, not followed" : ": " + std::string(std::strerror(errno)));
+    why = name + (errno == ELOOP ? ": is a symbolic link, not followed"
+                                 : ": " + std::string(std::strerror(errno)));
     return nullptr;
   }
   return std::make_unique<FdText>(fd);
@@ -194,8 +195,7 @@ ScreenCallEnd ScreenCall::Run(LiveHost& host) {
   line.Close();
 
   run::Verdict verdict;
-  const ScriptRun* first =
-      script_ && !call.scripts.empty() ? &call.scripts.front() : nullptr;
+  const ScriptRun* first = script_ && !call.scripts.empty() ? &call.scripts.front() : nullptr;
   if (first != nullptr) {
     dryrun::Report report =
         call::LiveReport(*script_, *address_, first->play, first->events, line.facts());

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "call/address.h"
-#include "online/board_link.h"
 #include "host/live_host.h"
+#include "online/board_link.h"
 #include "run/script_reader.h"
 
 // A call on the terminal's screen: what is checked before the terminal is
@@ -24,9 +24,9 @@ struct ScreenCallOptions {
 };
 
 struct ScreenCallEnd {
-  int status = 0;        // 0 a normal end, 1 the script failed, 3 no connection
-  std::string verdict;   // the verdict line, for standard output
-  std::string message;   // a failure, for standard error
+  int status = 0;       // 0 a normal end, 1 the script failed, 3 no connection
+  std::string verdict;  // the verdict line, for standard output
+  std::string message;  // a failure, for standard error
 };
 
 class ScreenCall {

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/colors.h"
+
 namespace lw::online {
 
 namespace {
 
 constexpr int kRow = Video::kRows;
 constexpr char kBar = static_cast<char>(179);
-constexpr int kLabel = 10;   // light green, as the title's bottom line
-constexpr int kValue = 14;   // yellow, as the clock's time
-constexpr int kBarColour = 12;  // light red, as the clock's labels
+constexpr int kLabel = kLightGreen;    // as the title's bottom line
+constexpr int kValue = kYellow;        // as the clock's time
+constexpr int kBarColour = kLightRed;  // as the clock's labels
 
 struct Piece {
   std::string text;
@@ -38,7 +40,8 @@ std::vector<Piece> Pieces(const Status& status, const std::string& address) {
   if (!status.note.empty()) {
     field({{status.note, kValue}});
   } else if (!status.script.empty()) {
-    field({{status.script, kValue}, {" line ", kLabel}, {std::to_string(status.scriptLine), kValue}});
+    field(
+        {{status.script, kValue}, {" line ", kLabel}, {std::to_string(status.scriptLine), kValue}});
   }
   return pieces;
 }

@@ -14,8 +14,8 @@ std::string NumberText(long value) {
 }
 
 int Console::Attribute() const {
-  int attr = (foreground_ & 15) | (background_ << 4);
-  if (foreground_ > 15) attr |= 0x80;
+  int attr = (foreground_ & kForegroundBits) | (background_ << kBackgroundShift);
+  if (foreground_ >= kBlinking) attr |= kBlinkBit;
   return attr;
 }
 
@@ -64,8 +64,8 @@ void Console::Cls() {
 }
 
 void Console::TextMode() {
-  foreground_ = 7;
-  background_ = 0;
+  foreground_ = kLightGray;
+  background_ = kBlack;
   cursorVisible = false;
   Cls();
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/colors.h"
 #include "platform/video.h"
 
 namespace lw {
@@ -12,12 +13,12 @@ class Console {
  public:
   explicit Console(Video& video) : video_(video) {}
 
-  void Color(int foreground) { foreground_ = foreground & 31; }
+  void Color(int foreground) { foreground_ = foreground & kForegroundNumberBits; }
   void Color(int foreground, int background) {
-    foreground_ = foreground & 31;
-    background_ = background & 7;
+    foreground_ = foreground & kForegroundNumberBits;
+    background_ = background & kBackgroundNumberBits;
   }
-  void Background(int background) { background_ = background & 7; }
+  void Background(int background) { background_ = background & kBackgroundNumberBits; }
   void Locate(int row, int col);
   void Print(std::string_view text);
   void PrintChar(int ch);
@@ -49,8 +50,8 @@ class Console {
   Video& video_;
   int row_ = 1;
   int col_ = 1;
-  int foreground_ = 7;
-  int background_ = 0;
+  int foreground_ = kLightGray;
+  int background_ = kBlack;
 };
 
 // The number form of screens and files: " 61 ", "-3 ".

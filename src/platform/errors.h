@@ -16,6 +16,10 @@ struct RuntimeError : std::runtime_error {
   int location;
 };
 
+// The exit status of a run that failed: a display too small or missing, an
+// error while an earlier one was reported, a stop by an unexpected failure.
+inline constexpr int kFailedStatus = 1;
+
 // The main cycle's continuation points. Only the main cycle catches them.
 struct RestartAtTitle {};
 struct ResumeAtFileName {};

@@ -52,9 +52,10 @@ class Host {
 
   virtual DateTime Now() = 0;
   // How long until Now() gives its next second, rounded up. A host whose
-  // clock knows no parts of a second says 50 ms: a clock drawn from Now() is
+  // clock knows no parts of a second says kCoarseClockLag, 50 ms: a clock drawn from Now() is
   // then at most that late.
-  virtual std::chrono::milliseconds UntilNextSecond() { return std::chrono::milliseconds(50); }
+  static constexpr std::chrono::milliseconds kCoarseClockLag{50};
+  virtual std::chrono::milliseconds UntilNextSecond() { return kCoarseClockLag; }
   // A tone of `hz` for `ticks` PC timer ticks (18.2 a second).
   virtual void Tone(int hz, int ticks) = 0;
 

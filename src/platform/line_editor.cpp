@@ -39,7 +39,7 @@ std::string ReadLine(Pc& pc, std::string_view prompt, Echo echo) {
         line.pop_back();
         EraseLast(console);
       }
-    } else if (key >= 32 && key <= 126 && line.size() < kMaxLineLength) {
+    } else if (IsPrintable(key) && line.size() < kMaxLineLength) {
       line += static_cast<char>(key);
       console.PrintChar(echo == Echo::kAsterisks ? '*' : key);
     }

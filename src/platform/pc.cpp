@@ -4,6 +4,16 @@
 
 namespace lw {
 
+namespace {
+
+// Each field keeps its last two digits (the year its last four), as the
+// fixed-width texts have room for.
+constexpr int kTwoDigits = 100;
+constexpr int kFourDigits = 10000;
+constexpr size_t kTextRoom = 16;
+
+}  // namespace
+
 char FoldChar(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -15,16 +25,16 @@ std::string Fold(std::string_view text) {
 }
 
 std::string DateText(const DateTime& when) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", when.month % 100, when.day % 100,
-                when.year % 10000);
+  char text[kTextRoom];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", when.month % kTwoDigits, when.day % kTwoDigits,
+                when.year % kFourDigits);
   return text;
 }
 
 std::string TimeText(const DateTime& when) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.hour % 100, when.minute % 100,
-                when.second % 100);
+  char text[kTextRoom];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.hour % kTwoDigits,
+                when.minute % kTwoDigits, when.second % kTwoDigits);
   return text;
 }
 

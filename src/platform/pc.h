@@ -28,8 +28,6 @@ class Pc {
   // One key, no echo.
   Key ReadKey();
   void Wait(std::chrono::nanoseconds duration);
-  void WaitTenths(int tenths) { Wait(std::chrono::milliseconds(100) * tenths); }
-  void WaitSeconds(int seconds) { Wait(std::chrono::seconds(seconds)); }
   // Charges the retrace waits of the cells drawn since the last showing and
   // shows the screen: one step of an animation.
   void Pace();

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/colors.h"
+
 namespace lw {
 
 // The colour text page: 80 x 25 cells, row-major, each a 16-bit word with the
@@ -13,11 +15,17 @@ class Video {
   static constexpr int kCols = 80;
   static constexpr int kCells = kRows * kCols;
 
-  Video() { cells_.fill(Blank(7)); }
+  Video() { cells_.fill(Blank(kLightGray)); }
+
+  // A cell's two bytes: the character low, the attribute high.
+  static constexpr int kByte = 0xFF;
+  static constexpr int kAttrShift = 8;
 
   static constexpr uint16_t MakeCell(int ch, int attr) {
-    return static_cast<uint16_t>((ch & 0xFF) | ((attr & 0xFF) << 8));
+    return static_cast<uint16_t>((ch & kByte) | ((attr & kByte) << kAttrShift));
   }
+  static constexpr int CharOf(uint16_t cell) { return cell & kByte; }
+  static constexpr int AttrOf(uint16_t cell) { return cell >> kAttrShift; }
   static constexpr uint16_t Blank(int attr) { return MakeCell(' ', attr); }
   static constexpr int IndexOf(int row, int col) { return (row - 1) * kCols + (col - 1); }
   static constexpr bool OnPage(int index) { return index >= 0 && index < kCells; }
@@ -30,8 +38,8 @@ class Video {
   uint16_t Get(int index) const { return OnPage(index) ? cells_[static_cast<unsigned>(index)] : 0; }
 
   uint16_t At(int row, int col) const { return Get(IndexOf(row, col)); }
-  int CharAt(int row, int col) const { return At(row, col) & 0xFF; }
-  int AttrAt(int row, int col) const { return At(row, col) >> 8; }
+  int CharAt(int row, int col) const { return CharOf(At(row, col)); }
+  int AttrAt(int row, int col) const { return AttrOf(At(row, col)); }
   void Set(int row, int col, int ch, int attr) { Put(IndexOf(row, col), MakeCell(ch, attr)); }
 
   const std::array<uint16_t, kCells>& cells() const { return cells_; }

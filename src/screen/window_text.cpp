@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "screen/primitives.h"
 
@@ -28,7 +30,8 @@ bool FindTopWindow(const WindowStack& windows, TopWindow& window) {
 
 // Texts are at most 32,767 characters, as a 16-bit length allows.
 int LengthOf(std::string_view text) {
-  return static_cast<int>(std::min<size_t>(text.size(), 32767));
+  return static_cast<int>(
+      std::min<size_t>(text.size(), static_cast<size_t>(std::numeric_limits<int16_t>::max())));
 }
 
 }  // namespace
@@ -40,31 +43,32 @@ void CenterInWindow(Pc& pc, const WindowStack& windows, int rowOffset, std::stri
   QPRINTC(pc.video, w.top + rowOffset, w.left, w.left + w.width, text, w.attr);
 }
 
-void WindowTitle(Pc& pc, const WindowStack& windows, int placement, std::string_view text) {
+void WindowTitle(Pc& pc, const WindowStack& windows, TitlePlace placement, std::string_view text) {
   TopWindow w;
   if (!FindTopWindow(windows, w)) return;
   int bottom = w.top + w.height - 1;
   int rightFrame = w.left + w.width - 1;
   // Left and right titles keep one frame cell between the corner and the text.
-  int leftStart = w.left + 2;
-  int rightStart = w.left + w.width - LengthOf(text) - 2;
+  constexpr int kFromCorner = 2;
+  int leftStart = w.left + kFromCorner;
+  int rightStart = w.left + w.width - LengthOf(text) - kFromCorner;
   switch (placement) {
-    case 1:
+    case TitlePlace::kTopLeft:
       QPRINT(pc.video, w.top, leftStart, text, w.attr);
       break;
-    case 2:
+    case TitlePlace::kTopCentre:
       QPRINTC(pc.video, w.top, w.left, rightFrame, text, w.attr);
       break;
-    case 3:
+    case TitlePlace::kTopRight:
       QPRINT(pc.video, w.top, rightStart, text, w.attr);
       break;
-    case 4:
+    case TitlePlace::kBottomLeft:
       QPRINT(pc.video, bottom, leftStart, text, w.attr);
       break;
-    case 5:
+    case TitlePlace::kBottomCentre:
       QPRINTC(pc.video, bottom, w.left, rightFrame, text, w.attr);
       break;
-    case 6:
+    case TitlePlace::kBottomRight:
       QPRINT(pc.video, bottom, rightStart, text, w.attr);
       break;
     default:

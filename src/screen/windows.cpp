@@ -14,10 +14,19 @@ namespace {
 
 constexpr int64_t kBufferCells = WindowStack::kLastCell + 1;
 
+constexpr int kShadowAttr = kBlack;
+// The shadow: a band two columns wide beside the window and one row below it.
+constexpr int kShadowColumns = 2;
+constexpr int kShadowRows = 1;
+// The explode animation widens a box by at most this many columns a step.
+constexpr int kMostColumnsAStep = 4;
+// A box needs a frame on each side and room inside.
+constexpr int kSmallestBox = 3;
+
 // Corners and edges in the order a box is drawn: top left, top edge, top
 // right, left edge, right edge, bottom left, bottom edge, bottom right.
-using Frame = std::array<unsigned char, 8>;
-constexpr std::array<Frame, 5> kFrames{{
+using FrameChars = std::array<unsigned char, 8>;
+constexpr std::array<FrameChars, 5> kFrames{{
     {218, 196, 191, 179, 179, 192, 196, 217},  // single line
     {201, 205, 187, 186, 186, 200, 205, 188},  // double line
     {214, 196, 183, 186, 186, 211, 196, 189},  // double sides, single top and bottom
@@ -35,12 +44,12 @@ struct SavedArea {
   int64_t Cells() const { return int64_t{std::max(rows, 1)} * std::max(cols, 0); }
 };
 
-SavedArea AreaOf(int top, int left, int height, int width, int shadow) {
+SavedArea AreaOf(int top, int left, int height, int width, Shadow shadow) {
   switch (shadow) {
-    case 1:
-      return {top, left - 2, height + 1, width + 2};
-    case 2:
-      return {top, left, height + 1, width + 2};
+    case Shadow::kLowerLeft:
+      return {top, left - kShadowColumns, height + kShadowRows, width + kShadowColumns};
+    case Shadow::kLowerRight:
+      return {top, left, height + kShadowRows, width + kShadowColumns};
     default:
       return {top, left, height, width};
   }
@@ -49,7 +58,7 @@ SavedArea AreaOf(int top, int left, int height, int width, int shadow) {
 SavedArea AreaOfLevel(const WindowStack& windows, int level) {
   auto k = static_cast<size_t>(level);
   return AreaOf(windows.top[k], windows.left[k], windows.height[k], windows.width[k],
-                windows.shadow[k]);
+                static_cast<Shadow>(windows.shadow[k]));
 }
 
 // Each save reserves twice its cells plus one; the second half is never used.
@@ -110,13 +119,13 @@ void ForgetOldestLevel(WindowStack& windows) {
 // A wide window grows sideways faster, at most four columns a step. A window
 // of no rows is as wide as a window gets.
 int ColumnStep(int height, int width) {
-  if (height <= 0) return 4;
-  return std::clamp(width / height + 1, 1, 4);
+  if (height <= 0) return kMostColumnsAStep;
+  return std::clamp(width / height + 1, 1, kMostColumnsAStep);
 }
 
 // The box grows from its centre, one row at each end and a column step at
 // each side per step, and every step is shown.
-void Explode(Pc& pc, int top, int left, int height, int width, int attr, int frameStyle) {
+void Explode(Pc& pc, int top, int left, int height, int width, int attr, BoxFrame frameStyle) {
   int rowTop = top + height / 2;
   int rowEnd = top + height - height / 2;
   int colLeft = left + width / 2;
@@ -149,16 +158,16 @@ void Explode(Pc& pc, int top, int left, int height, int width, int attr, int fra
   }
 }
 
-// The shadow is black blanks; a window with no rows or columns casts none,
+// The shadow is black blanks (black on black); a window with no rows or columns casts none,
 // since it would fall outside the saved area.
-void DrawShadow(Video& video, int top, int left, int height, int width, int shadow) {
+void DrawShadow(Video& video, int top, int left, int height, int width, Shadow shadow) {
   if (height < 1 || width < 1) return;
-  if (shadow == 1) {
-    QFILL(video, top + 1, left - 2, height - 1, 2, ' ', 0);
-    QFILL(video, top + height, left - 2, 1, width, ' ', 0);
-  } else if (shadow == 2) {
-    QFILL(video, top + 1, left + width, height - 1, 2, ' ', 0);
-    QFILL(video, top + height, left + 2, 1, width, ' ', 0);
+  if (shadow == Shadow::kLowerLeft) {
+    QFILL(video, top + 1, left - kShadowColumns, height - 1, kShadowColumns, ' ', kShadowAttr);
+    QFILL(video, top + height, left - kShadowColumns, kShadowRows, width, ' ', kShadowAttr);
+  } else if (shadow == Shadow::kLowerRight) {
+    QFILL(video, top + 1, left + width, height - 1, kShadowColumns, ' ', kShadowAttr);
+    QFILL(video, top + height, left + kShadowColumns, kShadowRows, width, ' ', kShadowAttr);
   }
 }
 
@@ -170,7 +179,7 @@ void PutCorner(Video& video, int row, int col, unsigned char corner, int attr) {
 }  // namespace
 
 void OpenWindow(Pc& pc, WindowStack& windows, int top, int left, int height, int width, int attr,
-                int frameStyle, int shadow, int explode) {
+                BoxFrame frameStyle, Shadow shadow, Animation animation) {
   // The record keeps 16-bit numbers; work with what it will hold, so that the
   // area put back is the area saved.
   top = static_cast<int16_t>(top);
@@ -178,7 +187,7 @@ void OpenWindow(Pc& pc, WindowStack& windows, int top, int left, int height, int
   height = static_cast<int16_t>(height);
   width = static_cast<int16_t>(width);
   attr = static_cast<int16_t>(attr);
-  shadow = static_cast<int16_t>(shadow);
+  shadow = static_cast<Shadow>(static_cast<int16_t>(shadow));
   windows.windowCount = std::clamp(windows.windowCount, 0, WindowStack::kDeepestLevel);
 
   SavedArea area = AreaOf(top, left, height, width, shadow);
@@ -203,7 +212,7 @@ void OpenWindow(Pc& pc, WindowStack& windows, int top, int left, int height, int
   QSAVE(pc.video, area.top, area.left, area.rows, area.cols,
         std::span(windows.saveBuffer).subspan(room.start, room.count));
 
-  if (explode == 1) {
+  if (animation == Animation::kExplode) {
     Explode(pc, top, left, height, width, attr, frameStyle);
   } else {
     DrawBox(pc.video, top, left, height, width, attr, frameStyle);
@@ -227,13 +236,16 @@ void RemoveWindow(Pc& pc, WindowStack& windows) {
   pc.Pace();
 }
 
-void DrawBox(Video& video, int top, int left, int height, int width, int attr, int frameStyle) {
-  if (height <= 2 || width <= 2) return;
-  if (frameStyle < 1 || frameStyle > static_cast<int>(kFrames.size())) {
+void DrawBox(Video& video, int top, int left, int height, int width, int attr,
+             BoxFrame frameStyle) {
+  if (height < kSmallestBox || width < kSmallestBox) return;
+  // The styles are numbered from 1, in the order of kFrames.
+  int style = static_cast<int>(frameStyle);
+  if (style < 1 || style > static_cast<int>(kFrames.size())) {
     QFILL(video, top, left, height, width, ' ', attr);
     return;
   }
-  const Frame& frame = kFrames[static_cast<size_t>(frameStyle - 1)];
+  const FrameChars& frame = kFrames[static_cast<size_t>(style - 1)];
   int bottom = top + height - 1;
   int right = left + width - 1;
   PutCorner(video, top, left, frame[0], attr);

@@ -3,12 +3,12 @@
 namespace lw {
 
 Key AskKey(Pc& pc, int row, int color, std::string_view prompt, std::string_view accepted,
-           bool endLine) {
+           PromptEnd end) {
   for (;;) {
     pc.console.Locate(row, 1);
     pc.console.Color(color);
     pc.console.Print(prompt);
-    if (endLine) pc.console.NewLine();
+    if (end == PromptEnd::kEndLine) pc.console.NewLine();
     Key key = pc.ReadKey();
     Key folded = FoldKey(key);
     if (IsCharacter(folded) && accepted.find(static_cast<char>(folded)) != std::string_view::npos) {

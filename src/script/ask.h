@@ -8,12 +8,15 @@
 
 namespace lw {
 
+// Whether a prompt ends its screen line or leaves the cursor after it.
+enum class PromptEnd { kStayOnLine, kEndLine };
+
 // A one-key question: the prompt goes to `row`, column 1, in `color` (ending
-// the screen line after it when `endLine`), and keys are read until one whose
-// folded form is in `accepted`; every refused key prints the prompt again at
-// the same place. Returns the key as typed.
+// the screen line after it with PromptEnd::kEndLine), and keys are read until
+// one whose folded form is in `accepted`; every refused key prints the prompt
+// again at the same place. Returns the key as typed.
 Key AskKey(Pc& pc, int row, int color, std::string_view prompt, std::string_view accepted,
-           bool endLine);
+           PromptEnd end);
 
 // "Yes" or "No" for a folded Y or N, in `color`, ending the line.
 void ShowYesNo(Pc& pc, Key key, int color);

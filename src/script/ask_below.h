@@ -11,7 +11,7 @@ namespace lw {
 // as typed.
 inline Key AskYesNoBelow(Pc& pc, int row, int color, std::string_view prompt, int answerCol,
                          int answerColor) {
-  Key key = AskKey(pc, row, color, prompt, "YN", true);
+  Key key = AskKey(pc, row, color, prompt, "YN", PromptEnd::kEndLine);
   pc.console.Locate(row, answerCol);
   ShowYesNo(pc, key, answerColor);
   return key;

@@ -7,9 +7,10 @@
 namespace lw {
 
 void AskHangUp(Session& s) {
-  Key key = AskKey(s.pc, 13, 11, "      Hang-Up at End of Script, <y/n>: ", "YN", false);
+  Key key = AskKey(s.pc, 13, kLightCyan, "      Hang-Up at End of Script, <y/n>: ", "YN",
+                   PromptEnd::kStayOnLine);
   s.answers.hangUpAtEnd = KeyText(key);
-  ShowYesNo(s.pc, key, 14);
+  ShowYesNo(s.pc, key, kYellow);
   if (FoldKey(key) == 'Y') {
     s.script.WriteLine(where::kEnding, lines::Send("G |"));
     s.script.WriteLine(where::kEnding, lines::HangUp());
@@ -21,14 +22,14 @@ void AskLogOff(Session& s) {
   Key key;
   do {
     console.Locate(15, 1);
-    console.Color(11);
+    console.Color(kLightCyan);
     console.Print("Turn Log: OFF at end of Script, <y/n>: ");
     // The answer's colour is set before the key comes, not after.
-    console.Color(14);
+    console.Color(kYellow);
     key = s.pc.ReadKey();
   } while (FoldKey(key) != 'Y' && FoldKey(key) != 'N');
   s.answers.logOffAtEnd = KeyText(key);
-  ShowYesNo(s.pc, key, 14);
+  ShowYesNo(s.pc, key, kYellow);
   if (FoldKey(key) == 'Y') s.script.WriteLine(where::kEnding, lines::LogOff());
 }
 

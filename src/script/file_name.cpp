@@ -17,6 +17,12 @@ constexpr char kHelpLine[] =
     "     SCRIPT FILENAME: PATH (Optional), NO EXTENSION, 8 CHARACTERS (Max)";
 constexpr char kTitle[] = " SCRIPT FILENAME";
 constexpr char kDoubleLine = '\xCD';
+// The box: a top edge of double lines broken by the title, three rows of
+// single-line sides round 70 blanks, a double-line bottom.
+constexpr int kTopEdgeBeforeTitle = 3;
+constexpr int kTopEdgeAfterTitle = 48;
+constexpr int kInsideWidth = 70;
+constexpr int kInsideRows = 3;
 
 // The header's own texts; the makers' names and number come from the product.
 constexpr char kCreatedBy[] = "Telix Script File Created by: ZELV 3.00 - by ";
@@ -32,24 +38,26 @@ std::string Frame(const char* start, int count, char fill, const char* end) {
 void DrawFileNameBox(Session& s) {
   Console& console = s.pc.console;
   console.Locate(23, 1);
-  console.Color(13);
+  console.Color(kLightMagenta);
   console.PrintLine(kHelpLine);
 
-  console.Color(9);
+  console.Color(kLightBlue);
   console.Locate(17, 1);
-  console.Print(Frame("  \xD5", 3, kDoubleLine, "\xB5"));
-  console.Color(14);
+  console.Print(Frame("  \xD5", kTopEdgeBeforeTitle, kDoubleLine, "\xB5"));
+  console.Color(kYellow);
   console.Print(kTitle);
-  console.Color(9);
-  console.PrintLine(Frame(" \xC6", 48, kDoubleLine, "\xB8"));
+  console.Color(kLightBlue);
+  console.PrintLine(Frame(" \xC6", kTopEdgeAfterTitle, kDoubleLine, "\xB8"));
 
-  for (int side = 0; side < 3; ++side) console.PrintLine(Frame("  \xB3", 70, ' ', "\xB3"));
-  console.PrintLine(Frame("  \xD4", 70, kDoubleLine, "\xBE"));
+  for (int side = 0; side < kInsideRows; ++side) {
+    console.PrintLine(Frame("  \xB3", kInsideWidth, ' ', "\xB3"));
+  }
+  console.PrintLine(Frame("  \xD4", kInsideWidth, kDoubleLine, "\xBE"));
 }
 
 void AskScriptFileName(Session& s) {
   s.pc.console.Locate(19, 7);
-  s.pc.console.Color(7);
+  s.pc.console.Color(kLightGray);
   s.answers.scriptFileName = ReadField(s.pc, "SCRIPT FILENAME");
   if (s.answers.scriptFileName.empty()) QuitOrResume(s);
 

@@ -1,8 +1,15 @@
 #include "script/lines.h"
 
+#include "platform/key.h"
+
 namespace lw::lines {
 
 namespace {
+
+// A quoted text follows its keyword after a blank and a double quote.
+constexpr std::string_view kOpenQuote = " \"";
+// A note: a full stop and a blank, then any printable text.
+constexpr std::string_view kNoteStart = ". ";
 
 std::string_view Keyword(Form form) {
   return ShapeOf(form).keyword;
@@ -10,7 +17,7 @@ std::string_view Keyword(Form form) {
 
 std::string Quoted(std::string_view keyword, std::string_view text) {
   std::string line(keyword);
-  line += " \"";
+  line += kOpenQuote;
   line += text;
   line += '"';
   return line;
@@ -22,17 +29,20 @@ std::string Bare(Form form) {
 
 bool Printable(std::string_view text) {
   for (char c : text) {
-    if (c < 32 || c > 126) return false;
+    if (!IsPrintable(c)) return false;
   }
   return true;
 }
 
 // keyword, a blank, a double quote, printable text, a double quote at the very end.
 bool IsQuoted(std::string_view line, std::string_view keyword) {
-  if (line.size() < keyword.size() + 3) return false;
+  const size_t textStart = keyword.size() + kOpenQuote.size();
+  if (line.size() < textStart + 1) return false;
   if (line.substr(0, keyword.size()) != keyword) return false;
-  if (line.substr(keyword.size(), 2) != " \"" || line.back() != '"') return false;
-  return Printable(line.substr(keyword.size() + 2, line.size() - keyword.size() - 3));
+  if (line.substr(keyword.size(), kOpenQuote.size()) != kOpenQuote || line.back() != '"') {
+    return false;
+  }
+  return Printable(line.substr(textStart, line.size() - textStart - 1));
 }
 
 }  // namespace
@@ -113,7 +123,7 @@ bool IsScriptLine(std::string_view line) {
   for (const std::string& form : fixed) {
     if (line == form) return true;
   }
-  if (line.size() >= 2 && line.substr(0, 2) == ". ") return Printable(line);
+  if (line.starts_with(kNoteStart)) return Printable(line);
   for (Form form : {Form::kBannerMessage, Form::kWait, Form::kSend, Form::kDial}) {
     if (IsQuoted(line, Keyword(form))) return true;
   }

@@ -18,7 +18,7 @@ namespace {
 std::string AskText(Pc& pc, int row, std::string_view prompt, Echo echo = Echo::kPlain) {
   for (;;) {
     pc.console.Locate(row, 1);
-    pc.console.Color(14);
+    pc.console.Color(kYellow);
     std::string field = ReadField(pc, prompt, echo);
     if (!field.empty()) return field;
   }
@@ -39,16 +39,19 @@ void AskLogonQuestions(Session& s) {
   // ride along on the same answer.
   Write(s, lines::Wait("o?"));
   console.NewLine();
-  console.Color(11);
-  a.ansiGraphics = KeyText(AskYesNoBelow(pc, 5, 11, "Ansi Graphics?         <y/n>:", 31, 7));
-  a.quickLogon = KeyText(AskYesNoBelow(pc, 6, 11, "Quick Log-On           <y/n>:", 31, 7));
+  console.Color(kLightCyan);
+  a.ansiGraphics =
+      KeyText(AskYesNoBelow(pc, 5, kLightCyan, "Ansi Graphics?         <y/n>:", 31, kLightGray));
+  a.quickLogon =
+      KeyText(AskYesNoBelow(pc, 6, kLightCyan, "Quick Log-On           <y/n>:", 31, kLightGray));
   std::string graphics = Fold(a.ansiGraphics);
   if (Fold(a.quickLogon) == "N") {
     a.skipNews = "N";
     Write(s, lines::Send(graphics + " |"));
   } else {
     a.quickLogonKey = "Q";
-    a.skipNews = KeyText(AskYesNoBelow(pc, 7, 11, "Skip News Msg          <y/n>:", 31, 7));
+    a.skipNews =
+        KeyText(AskYesNoBelow(pc, 7, kLightCyan, "Skip News Msg          <y/n>:", 31, kLightGray));
     if (Fold(a.skipNews) == "Y") {
       a.newsKeys = "NS";
       Write(s, lines::Send(graphics + " " + a.quickLogonKey + " " + a.newsKeys + " |"));
@@ -58,7 +61,7 @@ void AskLogonQuestions(Session& s) {
     }
   }
 
-  console.Color(10);
+  console.Color(kLightGreen);
   Write(s, lines::Wait("ame"));
   console.NewLine();
   a.firstName = AskText(pc, 9, "Your First Name");
@@ -70,15 +73,15 @@ void AskLogonQuestions(Session& s) {
 
   // Boards without a security message stop at "continue" after the log-on.
   console.NewLine();
-  console.Color(10);
-  a.securityMessage = KeyText(
-      AskYesNoBelow(pc, 14, 10, "Does this board display a Security Message?   <y/n>: ", 54, 12));
+  console.Color(kLightGreen);
+  a.securityMessage = KeyText(AskYesNoBelow(
+      pc, 14, kLightGreen, "Does this board display a Security Message?   <y/n>: ", 54, kLightRed));
   if (Fold(a.securityMessage) == "N") {
     Write(s, lines::Wait("tinue"));
     Write(s, lines::Send("|"));
   }
 
-  console.Color(11);
+  console.Color(kLightCyan);
   Write(s, lines::Wait("es?"));
 }
 

@@ -1,6 +1,7 @@
 // What the script does at the board's command prompt once the caller is in:
 // the mail scan, the new-file scan and the downloads; then the closing lines
 // and the prompt that leads to the end screens.
+#include <chrono>
 #include <string>
 
 #include "platform/line_editor.h"
@@ -13,24 +14,27 @@ namespace lw {
 
 namespace {
 
+// No new-file scan: the answer stays a second before the downloads' screen.
+constexpr std::chrono::seconds kNoScanShown{1};
+
 // U)pload Directory and A)ll Directories under "Scan:", key letters bright.
 void PrintScanMenu(Console& console) {
   console.Locate(19, 1);
-  console.Color(7);
+  console.Color(kLightGray);
   console.PrintLine("Scan:");
   console.Locate(20, 15);
-  console.Color(15);
+  console.Color(kWhite);
   console.Print("U");
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print(")");
-  console.Color(7);
+  console.Color(kLightGray);
   console.PrintLine("pload Directory");
   console.Locate(21, 15);
-  console.Color(15);
+  console.Color(kWhite);
   console.Print("A");
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print(")");
-  console.Color(7);
+  console.Color(kLightGray);
   console.PrintLine("ll Directories");
 }
 
@@ -40,9 +44,10 @@ void AskScans(Session& s) {
   LogonAnswers& a = s.answers;
   auto write = [&](const std::string& line) { s.script.WriteLine(where::kScans, line); };
 
-  a.mailScan = KeyText(
-      AskYesNoBelow(pc, 15, 13, "Scan Message Base Since Last Call?            <y/n>: ", 54, 12));
-  console.Color(15);
+  a.mailScan = KeyText(AskYesNoBelow(pc, 15, kLightMagenta,
+                                     "Scan Message Base Since Last Call?            <y/n>: ", 54,
+                                     kLightRed));
+  console.Color(kWhite);
   if (Fold(a.mailScan) == "Y") {
     write(lines::Send("Y|"));
     write(lines::Wait("tinue"));
@@ -52,10 +57,10 @@ void AskScans(Session& s) {
   }
   write(lines::Wait("ommand?"));
 
-  a.fileScan = KeyText(
-      AskYesNoBelow(pc, 16, 9, "New File Scan on Since Last Call?             <y/n>: ", 54, 12));
+  a.fileScan = KeyText(AskYesNoBelow(
+      pc, 16, kLightBlue, "New File Scan on Since Last Call?             <y/n>: ", 54, kLightRed));
   if (Fold(a.fileScan) == "N") {
-    pc.WaitSeconds(1);
+    pc.Wait(kNoScanShown);
     return;
   }
   for (;;) {
@@ -67,7 +72,7 @@ void AskScans(Session& s) {
     }
     // A refused key draws the answer and the menu again over themselves.
     console.Locate(16, 54);
-    ShowYesNo(pc, 'Y', 12);
+    ShowYesNo(pc, 'Y', kLightRed);
   }
   write(lines::Send("N " + Fold(a.fileScanArea) + " S |"));
   write(lines::Wait("ommand?"));
@@ -78,9 +83,9 @@ void DrawFileScreen(Session& s) {
   Console& console = s.pc.console;
   console.Cls();
   console.Locate(1, 1);
-  console.Color(14);
+  console.Color(kYellow);
   console.Print("Files Downloading: ");
-  console.Color(30);
+  console.Color(Blinking(kYellow));
   console.PrintNumber(s.answers.downloadCount);
   console.NewLine();
 }
@@ -91,16 +96,17 @@ void AskDownloads(Session& s) {
   LogonAnswers& a = s.answers;
   auto write = [&](const std::string& line) { s.script.WriteLine(where::kDownloads, line); };
 
-  console.Color(12);
+  console.Color(kLightRed);
   console.Cls();
   console.NewLine();
   console.PrintLine("Note if you say YES! this Script is only Valid for 1 Call!");
   console.NewLine();
   console.NewLine();
 
-  Key download = AskKey(pc, 5, 11, "       Download File(s) on Call <y/n>: ", "YN", false);
+  Key download = AskKey(pc, 5, kLightCyan, "       Download File(s) on Call <y/n>: ", "YN",
+                        PromptEnd::kStayOnLine);
   a.downloadOnCall = KeyText(download);
-  ShowYesNo(pc, download, 14);
+  ShowYesNo(pc, download, kYellow);
   if (FoldKey(download) == 'N') return;
   a.downloadCount = 1;
   AskProtocol(s);
@@ -109,7 +115,7 @@ void AskDownloads(Session& s) {
     do {
       DrawFileScreen(s);
       console.Locate(3, 1);
-      console.Color(9);
+      console.Color(kLightBlue);
       a.downloadFileName = ReadField(pc, "File to Download");
     } while (a.downloadFileName.empty());
 
@@ -119,13 +125,14 @@ void AskDownloads(Session& s) {
     write(lines::Wait("tinue"));
     write(lines::Send("|"));
 
-    console.Color(15);
-    Key another = AskKey(pc, 5, 11, "         Download another File? <y/n>: ", "YN", false);
+    console.Color(kWhite);
+    Key another = AskKey(pc, 5, kLightCyan, "         Download another File? <y/n>: ", "YN",
+                         PromptEnd::kStayOnLine);
     a.downloadAnother = KeyText(another);
-    ShowYesNo(pc, another, 14);
+    ShowYesNo(pc, another, kYellow);
     if (FoldKey(another) == 'N') return;
     // Every further file goes through the protocol chosen for the first.
-    console.Color(15);
+    console.Color(kWhite);
     write(lines::Wait("ommand?"));
     console.Cls();
     ++a.downloadCount;
@@ -143,7 +150,7 @@ Key FinishScript(Session& s) {
   Console& console = s.pc.console;
   auto write = [&](const std::string& line) { s.script.WriteLine(where::kClosingLines, line); };
 
-  console.Color(15);
+  console.Color(kWhite);
   write(lines::Stop());
   write(lines::Spacer());
   write(lines::Label("failed"));
@@ -152,21 +159,21 @@ Key FinishScript(Session& s) {
 
   console.NewLine();
   console.NewLine();
-  console.Color(15);
+  console.Color(kWhite);
   console.Print("Please Call Kelvane, ");
-  console.Color(14);
+  console.Color(kYellow);
   console.Print("ZELV Created: ");
-  console.Color(10);
+  console.Color(kLightGreen);
   console.Print(Fold(s.answers.scriptFileName) + ".SCR");
   console.NewLine();
 
-  console.Color(9);
+  console.Color(kLightBlue);
   console.NewLine();
   console.NewLine();
   console.Print("Press Any key to Continue, or  <");
-  console.Color(11);
+  console.Color(kLightCyan);
   console.Print("?");
-  console.Color(9);
+  console.Color(kLightBlue);
   console.Print("> for Script Stats.");
   console.NewLine();
   return s.pc.ReadKey();

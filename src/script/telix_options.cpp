@@ -38,17 +38,19 @@ constexpr HelpRow kHelpRows[] = {
     {16, "Hit a Key!"},
 };
 
+// Covers the prompt and the first three typed characters; a longer entry
+// keeps the rest of its echo on screen.
+constexpr int kDialPromptCover = 41;
+
 // Reads the dialling-directory entry on row 16 and writes the dial lines;
 // false when the entry was left empty.
 bool AskDialEntry(Session& s) {
   Console& console = s.pc.console;
-  console.Color(12);
+  console.Color(kLightRed);
   console.Locate(16, 1);
   s.answers.dialEntry = ReadField(s.pc, "  - Dial Telix Directory ##, (1-150)");
-  // Covers the prompt and the first three typed characters; a longer entry
-  // keeps the rest of its echo on screen.
   console.Locate(16, 1);
-  console.PrintLine(std::string(41, ' '));
+  console.PrintLine(std::string(kDialPromptCover, ' '));
   if (s.answers.dialEntry.empty()) return false;
 
   // The entry is not checked against the range the prompt names.
@@ -60,7 +62,8 @@ bool AskDialEntry(Session& s) {
 
 void AskStandAlone(Session& s) {
   for (;;) {
-    Key key = AskKey(s.pc, 15, 11, "Create Stand-alone Script?    <y/n>: ", kStandAloneKeys, false);
+    Key key = AskKey(s.pc, 15, kLightCyan, "Create Stand-alone Script?    <y/n>: ", kStandAloneKeys,
+                     PromptEnd::kStayOnLine);
     s.answers.standAloneScript = KeyText(key);
     if (key == '?') {
       ShowStandAloneHelp(s);
@@ -68,9 +71,9 @@ void AskStandAlone(Session& s) {
     }
     // The script file keeps the header lines written so far; the main cycle closes it.
     if (key == kEscape) throw EndProgram{};
-    ShowYesNo(s.pc, key, 14);
+    ShowYesNo(s.pc, key, kYellow);
     if (FoldKey(key) == 'N') {
-      s.pc.console.Color(11);
+      s.pc.console.Color(kLightCyan);
       return;
     }
     if (AskDialEntry(s)) return;
@@ -78,23 +81,25 @@ void AskStandAlone(Session& s) {
 }
 
 void AskCallLog(Session& s) {
-  Key key = AskKey(s.pc, 17, 11, "Turn Log: ON, to Record Call? <y/n>: ", "YN", false);
+  Key key = AskKey(s.pc, 17, kLightCyan, "Turn Log: ON, to Record Call? <y/n>: ", "YN",
+                   PromptEnd::kStayOnLine);
   s.answers.logCall = KeyText(key);
-  ShowYesNo(s.pc, key, 14);
+  ShowYesNo(s.pc, key, kYellow);
   if (FoldKey(key) != 'Y') return;
   s.script.WriteLine(where::kTelixOptions, lines::CallLog());
   Console& console = s.pc.console;
   console.Locate(18, 1);
-  console.Color(9);
+  console.Color(kLightBlue);
   console.Print("Logging Call too: ");
-  console.Color(14);
+  console.Color(kYellow);
   console.PrintLine("ZELKCALL.LOG");
 }
 
 void AskAlarm(Session& s) {
-  Key key = AskKey(s.pc, 19, 11, "Turn Alarm: ON at Connection? <y/n>: ", "YN", false);
+  Key key = AskKey(s.pc, 19, kLightCyan, "Turn Alarm: ON at Connection? <y/n>: ", "YN",
+                   PromptEnd::kStayOnLine);
   s.answers.alarmOnConnect = KeyText(key);
-  ShowYesNo(s.pc, key, 14);
+  ShowYesNo(s.pc, key, kYellow);
   if (FoldKey(key) == 'Y') s.script.WriteLine(where::kTelixOptions, lines::Alarm());
 }
 
@@ -106,33 +111,35 @@ void AskTelixOptions(Session& s) {
   console.NewLine();
   console.NewLine();
   // Left open: the multilingual question clears the whole screen next.
-  OpenWindow(s.pc, s.windows, 1, 20, 5, 40, ColorAttr(15, 1), 1, 1, 1);
+  OpenWindow(s.pc, s.windows, 1, 20, 5, 40, ColorAttr(kWhite, kBlue), BoxFrame::kSingle,
+             Shadow::kLowerLeft, Animation::kExplode);
   CenterInWindow(s.pc, s.windows, 2, "TELIX PROGRAM OPTIONS");
 
   console.Locate(8, 1);
-  console.Color(7);
+  console.Color(kLightGray);
   console.Print("                          <");
-  console.Color(12);
+  console.Color(kLightRed);
   console.Print("?");
-  console.Color(7);
+  console.Color(kLightGray);
   console.Print(">");
-  console.Color(14);
+  console.Color(kYellow);
   console.PrintLine(" Standalone Script Help!");
-  console.Color(10);
+  console.Color(kLightGreen);
 
   AskStandAlone(s);
   AskCallLog(s);
   AskAlarm(s);
 
   console.Locate(22, 1);
-  console.Color(15);
+  console.Color(kWhite);
   console.PrintLine("Hit a key.");
   s.pc.ReadKey();
 }
 
 void ShowStandAloneHelp(Session& s) {
   // At column 1 the shadow falls to the right, where it stays on the screen.
-  OpenWindow(s.pc, s.windows, 1, 1, 19, 76, ColorAttr(15, 4), 1, 2, 1);
+  OpenWindow(s.pc, s.windows, 1, 1, 19, 76, ColorAttr(kWhite, kRed), BoxFrame::kSingle,
+             Shadow::kLowerRight, Animation::kExplode);
   for (const HelpRow& row : kHelpRows) CenterInWindow(s.pc, s.windows, row.rowOffset, row.text);
   s.pc.ReadKey();
   RemoveWindow(s.pc, s.windows);

@@ -4,6 +4,9 @@
 
 namespace lw {
 
+inline constexpr int kAnsiBlack = 0;
+inline constexpr int kAnsiWhite = 7;
+
 // The terminal's number (ANSI order, as curses counts) for a PC colour 0-15.
 // The PC counts blue, green, red from bit 0 up, ANSI red, green, blue: swapping
 // bits 0 and 2 turns PC 1 blue into ANSI 4, PC 4 red into ANSI 1 and PC 6
@@ -12,10 +15,14 @@ constexpr int TerminalColor(int pcColor) {
   return (pcColor & 0b1010) | ((pcColor & 1) << 2) | ((pcColor >> 2) & 1);
 }
 
+// The terminal colour counts that change how a cell looks.
+inline constexpr int kEightColors = 8;
+inline constexpr int kSixteenColors = 16;
+
 // How one PC attribute byte looks on a terminal with `colors` colours.
 struct CellLook {
-  int foreground = 7;  // terminal colour numbers; unused when colors < 8
-  int background = 0;
+  int foreground = kAnsiWhite;  // terminal colour numbers; unused when colors < 8
+  int background = kAnsiBlack;
   bool bold = false;
   bool blink = false;
   bool reverse = false;  // a terminal without colours shows a background by reversing
@@ -45,7 +52,8 @@ class ColorPairs {
  private:
   int available_;
   int next_ = 1;
-  std::array<std::array<int, 16>, 8> pairs_{};  // [background][foreground], 0 = none yet
+  std::array<std::array<int, kSixteenColors>, kEightColors>
+      pairs_{};  // [background][foreground], 0 = none yet
 };
 
 }  // namespace lw

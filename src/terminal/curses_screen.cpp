@@ -97,9 +97,9 @@ CursesScreen::~CursesScreen() {
   delscreen(screen_);
 }
 
-std::array<CursesScreen::Glyph, 256> CursesScreen::MakeGlyphs(Characters characters) {
-  std::array<Glyph, 256> glyphs;
-  for (int code = 0; code < 256; ++code) {
+std::array<CursesScreen::Glyph, kCodePageSize> CursesScreen::MakeGlyphs(Characters characters) {
+  std::array<Glyph, kCodePageSize> glyphs;
+  for (int code = 0; code < kCodePageSize; ++code) {
     Glyph& glyph = glyphs[static_cast<unsigned>(code)];
     auto wide = static_cast<wchar_t>(Cp437ToUnicode()[static_cast<unsigned>(code)]);
     if (characters == Characters::kUnicode && wcwidth(wide) == 1) {
@@ -126,11 +126,11 @@ void CursesScreen::Show(const Video& video, const Console& console) {
 void CursesScreen::DrawCell(int index, uint16_t cell) {
   int row = index / Video::kCols;
   int col = index % Video::kCols;
-  CellLook look = LookOf(cell >> 8, colors_);
+  CellLook look = LookOf(Video::AttrOf(cell), colors_);
   attr_t attrs =
       (look.bold ? A_BOLD : 0) | (look.blink ? A_BLINK : 0) | (look.reverse ? A_REVERSE : 0);
   short pair = 0;
-  if (colors_ >= 8) {
+  if (colors_ >= kEightColors) {
     ColorPairs::Slot slot = pairs_.For(look.foreground, look.background);
     if (slot.isNew) {
       init_pair(static_cast<short>(slot.pair), static_cast<short>(look.foreground),
@@ -138,7 +138,7 @@ void CursesScreen::DrawCell(int index, uint16_t cell) {
     }
     pair = static_cast<short>(slot.pair);
   }
-  const Glyph& glyph = glyphs_[cell & 0xFF];
+  const Glyph& glyph = glyphs_[static_cast<unsigned>(Video::CharOf(cell))];
   if (glyph.wide != 0) {
     wchar_t text[2] = {glyph.wide, L'\0'};
     cchar_t shown;
@@ -199,8 +199,13 @@ void CursesScreen::ConsoleTone(int hz, int milliseconds) {
   // first, then the whole tone in one write, so nothing comes between.
   refresh();
   std::fflush(stdout);
-  std::string tone = "\x1b[10;" + std::to_string(hz) + "]\x1b[11;" + std::to_string(milliseconds) +
-                     "]\a\x1b[10]\x1b[11]";
+  // The Linux console's own sequences: the bell's pitch (10) and length (11),
+  // each back to its default when given no number.
+  constexpr std::string_view kBellPitch = "\x1b[10";
+  constexpr std::string_view kBellLength = "\x1b[11";
+  std::string tone = std::string(kBellPitch) + ";" + std::to_string(hz) + "]" +
+                     std::string(kBellLength) + ";" + std::to_string(milliseconds) + "]\a" +
+                     std::string(kBellPitch) + "]" + std::string(kBellLength) + "]";
   for (std::string_view left = tone; !left.empty();) {
     ssize_t n = ::write(STDOUT_FILENO, left.data(), left.size());
     if (n < 0 && errno == EINTR) continue;

@@ -7,6 +7,7 @@
 
 #include "host/sent_frame.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/video.h"
 #include "terminal/colors.h"
 
@@ -66,7 +67,7 @@ class CursesScreen {
     wchar_t wide = 0;     // drawn as this wide character when not 0
     chtype narrow = ' ';  // else as this character or line-drawing symbol
   };
-  static std::array<Glyph, 256> MakeGlyphs(Characters characters);
+  static std::array<Glyph, kCodePageSize> MakeGlyphs(Characters characters);
   void DrawCell(int index, uint16_t cell);
   void ShowCursor(const Console& console);
 
@@ -74,7 +75,7 @@ class CursesScreen {
   bool utf8_;
   int colors_ = 0;
   ColorPairs pairs_;
-  std::array<Glyph, 256> glyphs_;
+  std::array<Glyph, kCodePageSize> glyphs_;
   SentFrame frame_;
   bool fits_ = true;
 };

@@ -8,13 +8,19 @@ namespace lw {
 
 namespace {
 
+// The colour parameters of SGR: a colour's number added to its range's first.
+constexpr int kSgrForeground = 30;
+constexpr int kSgrBrightForeground = 90;
+constexpr int kSgrBackground = 40;
+
 std::string Sgr(int attribute, int colors) {
   CellLook look = LookOf(attribute, colors);
   std::string sgr = "\x1b[0";
-  if (colors >= 8) {
+  if (colors >= kEightColors) {
     int fg = look.foreground;
-    sgr += ';' + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
-    sgr += ';' + std::to_string(40 + look.background);
+    sgr += ';' + std::to_string(fg < kEightColors ? kSgrForeground + fg
+                                                  : kSgrBrightForeground + fg - kEightColors);
+    sgr += ';' + std::to_string(kSgrBackground + look.background);
   }
   if (look.bold) sgr += ";1";
   if (look.blink) sgr += ";5";

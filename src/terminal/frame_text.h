@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "platform/video.h"
+#include "terminal/colors.h"
 
 namespace lw {
 
 struct FrameStyle {
-  bool utf8 = true;     // characters as Unicode (UTF-8), else as ASCII look-alikes
-  bool escapes = true;  // colours as SGR sequences
-  int colors = 16;      // the terminal's colour count, as for LookOf
+  bool utf8 = true;             // characters as Unicode (UTF-8), else as ASCII look-alikes
+  bool escapes = true;          // colours as SGR sequences
+  int colors = kSixteenColors;  // the terminal's colour count, as for LookOf
 };
 
 // The 80 x 25 screen as text: 25 lines of 80 characters, each ending in '\n'.

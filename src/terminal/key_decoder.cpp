@@ -1,47 +1,94 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
+
 namespace lw {
 
 namespace {
+
 constexpr unsigned char kEsc = 0x1B;
+// More parameter bytes than any key's sequence has; the rest of a longer
+// run is not kept.
+constexpr size_t kLongestParameters = 16;
+
+bool IsUtf8Lead(unsigned char byte) { return byte >= 0xC2 && byte <= 0xF4; }
+
+bool IsOneOf(unsigned char byte, std::string_view set) {
+  return set.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+// Whether `byte`, right after ESC [ (csi) or ESC O, can begin the rest of
+// a sequence that some terminal sends for a key: parameters, or a final of
+// the cursor keys, Home and End, F1 to F4, the keypad in application mode,
+// Shift-Tab, the Linux console's F1 to F5 and the mouse reports.
+bool BeginsASequence(bool csi, unsigned char byte) {
+  if ((byte >= '0' && byte <= '9') || byte == ';') return true;
+  if (csi) return IsOneOf(byte, "<=>?[MABCDEFGHPQRSZ");
+  return IsOneOf(byte, "ABCDEFHMPQRSX") || (byte >= 'j' && byte <= 'y');
+}
+
+// The keys ESC [ n ~ gives on the terminals that send it (rxvt's Home and
+// End as 7 and 8); F11 and up were not on the PC's keyboard.
+Key TildeKey(std::string_view number) {
+  struct Row {
+    std::string_view number;
+    Key key;
+  };
+  constexpr Row kRows[] = {
+      {"1", kHome},           {"2", kInsert},         {"3", kDelete},         {"4", kEnd},
+      {"5", kPageUp},         {"6", kPageDown},       {"7", kHome},           {"8", kEnd},
+      {"11", FunctionKey(1)}, {"12", FunctionKey(2)}, {"13", FunctionKey(3)}, {"14", FunctionKey(4)},
+      {"15", FunctionKey(5)}, {"17", FunctionKey(6)}, {"18", FunctionKey(7)}, {"19", FunctionKey(8)},
+      {"20", FunctionKey(9)}, {"21", FunctionKey(10)},
+  };
+  for (const Row& row : kRows) {
+    if (row.number == number) return row.key;
+  }
+  return kOtherKey;
+}
+
 }  // namespace
 
-void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys,
-                      Arrival arrival) {
+void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<Key>& keys) {
   Flush(now, keys);
-  if (arrival == Arrival::kAloneWhileWaiting && state_ == State::kGround && IsAltKey(bytes)) {
-    Emit(kOtherKey, keys);
+  if (std::optional<Key> alt = AltKeyOf(bytes)) {
+    // A write of its own: whatever was pending had all its bytes.
+    if (state_ != State::kGround) GiveUp(keys);
+    Emit(*alt, keys);
     afterCr_ = false;
     lastByte_ = now;
     return;
   }
+  bool twoEscapes = state_ == State::kGround && bytes == "\x1b\x1b";
   for (char c : bytes) {
-    Flush(now, keys);
     auto byte = static_cast<unsigned char>(c);
     bool lfOfCrLf = byte == '\n' && afterCr_ && now - lastByte_ < kEscapeDelay;
     afterCr_ = false;
     lastByte_ = now;
     if (!lfOfCrLf) Byte(byte, keys);
   }
+  if (twoEscapes) escapesAlone_ = true;
 }
 
 // Escape and one character: one byte, or the whole of a UTF-8 character.
-// ESC [ and ESC O begin the sequences of other keys, which may come in more
-// than one read; they go through the sequence rules, which make them some
-// other key all the same when nothing follows.
-bool KeyDecoder::IsAltKey(std::string_view bytes) {
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != kEsc) return false;
+// ESC [, ESC O and ESC ESC begin the sequences of other keys, which may come
+// in more than one read; they go through the sequence rules, which make them
+// some other key all the same when nothing follows.
+std::optional<Key> KeyDecoder::AltKeyOf(std::string_view bytes) {
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != kEsc) return std::nullopt;
   auto lead = static_cast<unsigned char>(bytes[1]);
-  bool utf8Lead = lead >= 0xC2 && lead <= 0xF4;
-  if (bytes.size() == 2) return lead != '[' && lead != 'O' && !utf8Lead;
-  if (!utf8Lead) return false;
+  if (bytes.size() == 2) {
+    if (lead == '[' || lead == 'O' || lead == kEsc || IsUtf8Lead(lead)) return std::nullopt;
+    return AltKey(static_cast<char>(lead));
+  }
+  if (!IsUtf8Lead(lead)) return std::nullopt;
   size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (bytes.size() != 1 + length) return false;
+  if (bytes.size() != 1 + length) return std::nullopt;
   for (size_t i = 2; i < bytes.size(); ++i) {
     auto next = static_cast<unsigned char>(bytes[i]);
-    if (next < 0x80 || next > 0xBF) return false;
+    if (next < 0x80 || next > 0xBF) return std::nullopt;
   }
-  return true;
+  return kOtherKey;
 }
 
 void KeyDecoder::Flush(Clock::time_point now, std::deque<Key>& keys) {
@@ -60,39 +107,30 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
       return;
 
     case State::kEscape:
+    case State::kEscapeEscape:
       if (byte == '[' || byte == 'O') {
+        alt_ = state_ == State::kEscapeEscape;
         state_ = State::kSequence;
         csi_ = byte == '[';
-        hasParameters_ = false;
-      } else {
-        // Another ESC may begin a sequence of its own, so it goes through
-        // the ground state like any other byte.
-        Emit(kEscape, keys);
-        Ground(byte, keys);
-      }
-      return;
-
-    case State::kSequence:
-      if (byte == '[' && !hasParameters_) {
-        state_ = State::kLinuxFunction;  // the Linux console's F1-F5: ESC [ [ A
-      } else if (byte >= 0x20 && byte <= 0x3F) {
-        hasParameters_ = true;  // ESC [ 1 ; 5 D is Ctrl-Left, not Left
-      } else if (byte == 'M' && csi_ && !hasParameters_) {
-        // An X10 mouse report: three raw bytes (button, column, row) follow,
-        // any of which may look like a key.
-        state_ = State::kMouse;
-        remaining_ = 3;
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        Emit(byte == 'D' && !hasParameters_ ? kLeftArrow : kOtherKey, keys);
+        parameters_.clear();
+      } else if (byte == kEsc) {
+        // Of three Escapes the first is one of its own.
+        if (state_ == State::kEscapeEscape) keys.push_back(kEscape);
+        state_ = State::kEscapeEscape;
+        escapesAlone_ = false;
       } else {
         GiveUp(keys);
         Ground(byte, keys);
       }
       return;
 
-    case State::kLinuxFunction:
+    case State::kSequence:
+      Sequence(byte, keys);
+      return;
+
+    case State::kLinuxFunction:  // the Linux console's F1-F5: ESC [ [ A
       if (byte >= 0x40 && byte <= 0x7E) {
-        Emit(kOtherKey, keys);
+        Emit(!alt_ && byte >= 'A' && byte <= 'E' ? FunctionKey(byte - 'A' + 1) : kOtherKey, keys);
       } else {
         GiveUp(keys);
         Ground(byte, keys);
@@ -114,6 +152,52 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
   }
 }
 
+void KeyDecoder::Sequence(unsigned char byte, std::deque<Key>& keys) {
+  bool first = parameters_.empty();
+  if (first && !BeginsASequence(csi_, byte)) {
+    GiveBack(keys);
+    Ground(byte, keys);
+  } else if (first && csi_ && byte == '[') {
+    state_ = State::kLinuxFunction;
+  } else if (byte >= 0x20 && byte <= 0x3F) {
+    if (parameters_.size() < kLongestParameters) parameters_ += static_cast<char>(byte);
+  } else if (first && csi_ && byte == 'M') {
+    // An X10 mouse report: three raw bytes (button, column, row) follow,
+    // any of which may look like a key.
+    state_ = State::kMouse;
+    remaining_ = 3;
+  } else if (byte >= 0x40 && byte <= 0x7E) {
+    Emit(alt_ ? kOtherKey : SequenceKey(byte), keys);
+  } else {
+    GiveUp(keys);
+    Ground(byte, keys);
+  }
+}
+
+// Only the keys' plain forms: with a modifier among the parameters
+// (ESC [ 1 ; 5 D is Ctrl-Left) the key is some other key.
+Key KeyDecoder::SequenceKey(unsigned char final) const {
+  if (parameters_.empty()) {
+    switch (final) {
+      case 'A': return kUpArrow;
+      case 'B': return kDownArrow;
+      case 'C': return kRightArrow;
+      case 'D': return kLeftArrow;
+      case 'H': return kHome;
+      case 'F': return kEnd;
+      case 'P': return FunctionKey(1);
+      case 'Q': return FunctionKey(2);
+      case 'R': return FunctionKey(3);
+      case 'S': return FunctionKey(4);
+      default: return kOtherKey;
+    }
+  }
+  bool number = std::all_of(parameters_.begin(), parameters_.end(),
+                            [](char c) { return c >= '0' && c <= '9'; });
+  if (csi_ && final == '~' && number) return TildeKey(parameters_);
+  return kOtherKey;
+}
+
 void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
   if (byte == '\r' || byte == '\n') {
     Emit(kEnter, keys);
@@ -124,7 +208,7 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
     state_ = State::kEscape;
   } else if (byte >= 32 && byte <= 126) {
     Emit(byte, keys);
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
+  } else if (IsUtf8Lead(byte)) {
     // A UTF-8 lead byte: its continuation bytes follow, and the whole
     // character is one key the PC keyboard never had.
     remaining_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
@@ -140,9 +224,27 @@ void KeyDecoder::Emit(Key key, std::deque<Key>& keys) {
 }
 
 // What a pending sequence is worth when nothing completes it: ESC alone is
-// Escape, anything longer is some other key.
+// Escape, ESC ESC in a read of its own Alt-Escape and otherwise two Escapes,
+// anything longer some other key.
 void KeyDecoder::GiveUp(std::deque<Key>& keys) {
-  Emit(state_ == State::kEscape ? kEscape : kOtherKey, keys);
+  switch (state_) {
+    case State::kEscape:
+      Emit(kEscape, keys);
+      return;
+    case State::kEscapeEscape:
+      if (!escapesAlone_) keys.push_back(kEscape);
+      Emit(escapesAlone_ ? kOtherKey : kEscape, keys);
+      return;
+    default:
+      Emit(kOtherKey, keys);
+      return;
+  }
+}
+
+void KeyDecoder::GiveBack(std::deque<Key>& keys) {
+  keys.push_back(kEscape);
+  if (alt_) keys.push_back(kEscape);
+  Emit(csi_ ? '[' : 'O', keys);
 }
 
 }  // namespace lw

@@ -16,6 +16,20 @@ namespace lw {
 
 namespace {
 
+// Room for the bytes that put the terminal back in an emergency.
+constexpr size_t kRestoreRoom = 256;
+// A write the terminal does not take is tried this often, waiting this long
+// (in milliseconds) for room each time: a tenth of a second in all.
+constexpr int kWriteTries = 10;
+constexpr int kWriteWaitMs = 10;
+// Signals taken from the pipe at one read.
+constexpr size_t kSignalsPerRead = 64;
+// The kernel's first real-time signal; the C library keeps the first few.
+constexpr int kFirstRealTimeSignal = 32;
+// A process that dies by a signal ends, as the shell tells it, with 128 and
+// the signal's number.
+constexpr int kDiedBySignal = 128;
+
 // What the handlers need. A signal handler can reach nothing but statics, so
 // this is the one piece of process-wide state; only SignalPipe sets it.
 struct HandlerState {
@@ -26,7 +40,7 @@ struct HandlerState {
   std::atomic<bool> haveWatchdog{false};
   timer_t watchdog{};
   termios modes{};
-  std::array<char, 256> bytes{};
+  std::array<char, kRestoreRoom> bytes{};
   size_t length = 0;
 };
 constinit HandlerState handlerState;
@@ -47,7 +61,7 @@ void WriteBounded(const char* data, size_t length) {
   int flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (flags != -1) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
   size_t done = 0;
-  for (int tries = 0; done < length && tries < 10; ++tries) {
+  for (int tries = 0; done < length && tries < kWriteTries; ++tries) {
     ssize_t n = write(STDOUT_FILENO, data + done, length - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -55,7 +69,7 @@ void WriteBounded(const char* data, size_t length) {
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) break;
     pollfd out{STDOUT_FILENO, POLLOUT, 0};
-    poll(&out, 1, 10);
+    poll(&out, 1, kWriteWaitMs);
   }
   if (done < length) {
     tcflush(STDOUT_FILENO, TCOFLUSH);
@@ -169,7 +183,8 @@ bool SignalPipe::Ends(int signal) {
       return false;
     default:
       // The real-time signals between the two ranges are the C library's own.
-      return signal >= 1 && (signal < 32 || (signal >= SIGRTMIN && signal <= SIGRTMAX));
+      return signal >= 1 &&
+             (signal < kFirstRealTimeSignal || (signal >= SIGRTMIN && signal <= SIGRTMAX));
   }
 }
 
@@ -242,7 +257,7 @@ void SignalPipe::Uninstall() {
 
 std::vector<int> SignalPipe::Take() {
   std::vector<int> signals;
-  unsigned char buffer[64];
+  unsigned char buffer[kSignalsPerRead];
   ssize_t n;
   while ((n = read(readFd_, buffer, sizeof buffer)) > 0)
     signals.insert(signals.end(), buffer, buffer + n);
@@ -268,7 +283,7 @@ void SignalPipe::DieBy(int signal) {
   ::signal(signal, SIG_DFL);
   Unblock(signal);
   raise(signal);
-  _exit(128 + signal);
+  _exit(kDiedBySignal + signal);
 }
 
 }  // namespace lw

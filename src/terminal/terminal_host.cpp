@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ namespace {
 
 // Tones closer together than this are one sound, and the bell rings once for it.
 constexpr std::chrono::milliseconds kToneRunGap{500};
+
+// The title clock's wait for the next second ends this far into it.
+constexpr std::chrono::milliseconds kIntoTheNewSecond{1};
+
+// As much input as the terminal's own input buffer holds, at one read.
+constexpr size_t kInputChunk = 4096;
 
 std::string TooSmall(int rows, int cols) {
   return "logwright: the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
@@ -104,8 +111,14 @@ DateTime TerminalHost::Now() {
   std::time_t now = precise.tv_sec;
   std::tm local{};
   localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour,        local.tm_min,     local.tm_sec};
+  // The C library counts years from 1900 and months from 0.
+  constexpr int kTmFirstYear = 1900;
+  return {local.tm_year + kTmFirstYear,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec};
 }
 
 std::chrono::milliseconds TerminalHost::UntilNextSecond() {
@@ -113,7 +126,8 @@ std::chrono::milliseconds TerminalHost::UntilNextSecond() {
   clock_gettime(CLOCK_REALTIME, &precise);
   // Rounded up and a millisecond more, so that the wait ends inside the new
   // second even if the steady clock of the wait runs a shade apart.
-  return std::chrono::milliseconds((999'999'999 - precise.tv_nsec) / 1'000'000 + 2);
+  auto left = std::chrono::seconds(1) - std::chrono::nanoseconds(precise.tv_nsec);
+  return std::chrono::ceil<std::chrono::milliseconds>(left) + kIntoTheNewSecond;
 }
 
 // The Linux console's bell takes a pitch and a length, so there each tone is
@@ -182,16 +196,14 @@ void TerminalHost::PollOnce(Clock::time_point wake) {
 }
 
 void TerminalHost::ReadInput() {
-  // As much as the terminal's own input buffer holds: a flood of input goes
-  // by in few reads.
-  char bytes[4096];
+  // A flood of input goes by in few reads.
+  char bytes[kInputChunk];
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n > 0) {
-    // The terminal's one write for an Alt key comes as one read, and only
-    // while the program waits can a read be told to hold just that write.
-    auto arrival = WaitingForKey() && decoded_.empty() ? KeyDecoder::Arrival::kAloneWhileWaiting
-                                                       : KeyDecoder::Arrival::kAmongOthers;
-    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), decoded_, arrival);
+    // The terminal is read whenever it has sent, during pauses and
+    // animations too, so one read is what it sent at once: an Alt key's one
+    // write comes as a read of its own.
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), Clock::now(), decoded_);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal has gone away: as good as a hang-up.
     EndBy(SIGHUP);

@@ -12,7 +12,9 @@ namespace lw {
 class BlinkClock {
  public:
   using Clock = std::chrono::steady_clock;
-  using Phase = std::chrono::duration<long long, std::ratio<16, 60>>;
+  static constexpr long long kFramesPerPhase = 16;
+  static constexpr long long kDisplayHz = 60;
+  using Phase = std::chrono::duration<long long, std::ratio<kFramesPerPhase, kDisplayHz>>;
   static constexpr Phase kPhase{1};
 
   explicit BlinkClock(Clock::time_point start) : start_(start) {}

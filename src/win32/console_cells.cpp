@@ -8,11 +8,8 @@ namespace lw {
 
 namespace {
 
-constexpr int kBackgroundBits = 0x70;
-
-// A cell's attribute is its high byte.
 bool Blinks(uint16_t cell) {
-  return ((cell >> 8) & kBlinkBit) != 0;
+  return BlinksIn(Video::AttrOf(cell));
 }
 
 }  // namespace
@@ -23,7 +20,7 @@ ConsoleRow RowCells(const Video& video, int row, BlinkText blink) {
     CHAR_INFO& cell = cells[static_cast<unsigned>(col - 1)];
     int ch = video.CharAt(row, col);
     int attr = video.AttrAt(row, col);
-    if ((attr & kBlinkBit) != 0) {
+    if (BlinksIn(attr)) {
       attr &= ~kBlinkBit;
       if (blink == BlinkText::kBlank) {
         ch = ' ';

@@ -7,14 +7,12 @@
 
 #include <array>
 
+#include "platform/colors.h"
 #include "platform/video.h"
 
 namespace lw {
 
 using ConsoleRow = std::array<CHAR_INFO, Video::kCols>;
-
-// The PC's blink bit: the top bit of the attribute.
-inline constexpr int kBlinkBit = 0x80;
 
 // Whether blinking text is shown or only its background, at the moment the
 // cells are made.

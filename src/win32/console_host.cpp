@@ -3,10 +3,13 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "host/enlarge_notice.h"
+#include "platform/errors.h"
 #include "win32/console_cells.h"
 #include "win32/console_keys.h"
 
@@ -24,6 +27,16 @@ constexpr int kHighestTone = 32767;
 constexpr DWORD kCursorSize = 25;
 // Input records taken from the console in one read.
 constexpr DWORD kRecordsPerRead = 64;
+// The timer's resolution while the program runs, in milliseconds.
+constexpr UINT kTimerPeriodMs = 1;
+// The title clock's wait for the next second ends this far into it.
+constexpr std::chrono::milliseconds kIntoTheNewSecond{1};
+constexpr std::wstring_view kNewLine = L"\r\n";
+
+void WriteNewLine(HANDLE out) {
+  DWORD written = 0;
+  WriteConsoleW(out, kNewLine.data(), static_cast<DWORD>(kNewLine.size()), &written, nullptr);
+}
 
 bool RoomFor(SHORT cols, SHORT rows) {
   return cols >= Video::kCols && rows >= Video::kRows;
@@ -38,7 +51,7 @@ BlinkText BlinkAt(const BlinkClock& blink, std::chrono::steady_clock::time_point
 Win32ConsoleHost::Win32ConsoleHost() {
   // Waits shorter than the system's usual 15.6 ms tick: the windows open in
   // steps of a few milliseconds.
-  timeBeginPeriod(1);
+  timeBeginPeriod(kTimerPeriodMs);
   {
     std::lock_guard<std::mutex> hold(saved_.lock());
     TakeSize();
@@ -46,7 +59,7 @@ Win32ConsoleHost::Win32ConsoleHost() {
   if (fits_) return;
   // Too small at the start: the notice until the window grows, or Escape or
   // Ctrl-C to give up.
-  saved_.SetInterruptStatus(1);
+  saved_.SetInterruptStatus(kFailedStatus);
   // A start given up here gets no destructor: the console goes back now, and
   // the saved console, already whole, takes its control handler with it.
   try {
@@ -76,7 +89,8 @@ DateTime Win32ConsoleHost::Now() {
 std::chrono::milliseconds Win32ConsoleHost::UntilNextSecond() {
   SYSTEMTIME local{};
   GetLocalTime(&local);
-  return std::chrono::milliseconds(1000 - local.wMilliseconds + 1);
+  return std::chrono::seconds(1) - std::chrono::milliseconds(local.wMilliseconds) +
+         kIntoTheNewSecond;
 }
 
 void Win32ConsoleHost::Tone(int hz, int ticks) {
@@ -172,13 +186,16 @@ void Win32ConsoleHost::ReadInput() {
                          &count)) {
     throw std::runtime_error("the console's input has gone away");
   }
+  // One batch for the queue, which tells an overflow once for it.
+  std::deque<Key> typed;
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
     if (std::optional<Key> key = KeyOf(event)) {
-      keys().Push(*key, std::max<WORD>(event.wRepeatCount, 1));
+      typed.insert(typed.end(), std::max<WORD>(event.wRepeatCount, 1), *key);
     }
   }
+  keys().Push(typed);
 }
 
 void Win32ConsoleHost::TakeSize() {
@@ -200,7 +217,7 @@ void Win32ConsoleHost::TakeSize() {
   DWORD written = 0;
   DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   FillConsoleOutputCharacterW(saved_.screen(), L' ', cells, COORD{0, 0}, &written);
-  FillConsoleOutputAttribute(saved_.screen(), 7, cells, COORD{0, 0}, &written);
+  FillConsoleOutputAttribute(saved_.screen(), kLightGray, cells, COORD{0, 0}, &written);
   if (fits_) {
     ShowLocked();
   } else {
@@ -228,7 +245,7 @@ void Win32ConsoleHost::Close(LastScreen last) {
   if (closed_) return;
   closed_ = true;
   saved_.Restore();
-  timeEndPeriod(1);
+  timeEndPeriod(kTimerPeriodMs);
   if (last == LastScreen::kKeep && frame_.valid()) CopyLastScreen();
 }
 
@@ -240,11 +257,10 @@ void Win32ConsoleHost::CopyLastScreen() {
   HANDLE out = saved_.original();
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(out, &info)) return;
-  DWORD written = 0;
-  if (info.dwCursorPosition.X != 0) WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+  if (info.dwCursorPosition.X != 0) WriteNewLine(out);
   SHORT line = 0;
   for (int row = 1; row <= Video::kRows; ++row) {
-    if (row > 1) WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+    if (row > 1) WriteNewLine(out);
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
     line = info.dwCursorPosition.Y;
     ConsoleRow cells = RowCells(frame_.cells(), row, BlinkText::kShown);
@@ -253,7 +269,7 @@ void Win32ConsoleHost::CopyLastScreen() {
     WriteConsoleOutputW(out, cells.data(), COORD{Video::kCols, 1}, COORD{0, 0}, &place);
   }
   if (frame_.cursorRow() >= Video::kRows) {
-    WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+    WriteNewLine(out);
   } else {
     SetConsoleCursorPosition(
         out, COORD{0, static_cast<SHORT>(line - Video::kRows + 1 + frame_.cursorRow())});

@@ -6,12 +6,19 @@
 
 namespace lw {
 
+namespace {
+
+// The first code above ASCII's.
+constexpr int kFirstHigh = 0x80;
+
+}  // namespace
+
 std::optional<int> Cp437FromUnicode(wchar_t ch) {
-  // Below 128 the PC's codes are ASCII's, control codes included (Ctrl-H,
+  // Below kFirstHigh the PC's codes are ASCII's, control codes included (Ctrl-H,
   // Ctrl-M); the glyphs that the table shows for them are not typed.
-  if (ch < 0x80) return static_cast<int>(ch);
+  if (ch < kFirstHigh) return static_cast<int>(ch);
   const auto& table = Cp437ToUnicode();
-  auto found = std::find(table.begin() + 0x80, table.end(), static_cast<char32_t>(ch));
+  auto found = std::find(table.begin() + kFirstHigh, table.end(), static_cast<char32_t>(ch));
   if (found == table.end()) return std::nullopt;
   return static_cast<int>(found - table.begin());
 }
@@ -26,9 +33,12 @@ std::optional<Key> KeyOf(const KEY_EVENT_RECORD& event) {
   bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
   bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
   if (ch != 0) {
-    if (alt && !ctrl) return kOtherKey;
+    if (alt && !ctrl) return ch < 0x80 ? AltKey(static_cast<char>(ch)) : kOtherKey;
     return Cp437FromUnicode(ch).value_or(kOtherKey);
   }
+  // The PC's extended keys by their own names; with Ctrl or Alt (and the
+  // function keys with Shift) they are other keys, which have no name here.
+  bool modified = alt || ctrl;
   switch (event.wVirtualKeyCode) {
     case VK_SHIFT:
     case VK_CONTROL:
@@ -58,6 +68,37 @@ std::optional<Key> KeyOf(const KEY_EVENT_RECORD& event) {
     case VK_LEFT:
       return kLeftArrow;
     default:
+      break;
+  }
+  if (modified) {
+    WORD letter = event.wVirtualKeyCode;
+    bool altLetter = alt && !ctrl && letter >= 'A' && letter <= 'Z';
+    return altLetter ? AltKey(static_cast<char>(letter)) : kOtherKey;
+  }
+  switch (event.wVirtualKeyCode) {
+    case VK_RIGHT:
+      return kRightArrow;
+    case VK_UP:
+      return kUpArrow;
+    case VK_DOWN:
+      return kDownArrow;
+    case VK_HOME:
+      return kHome;
+    case VK_END:
+      return kEnd;
+    case VK_PRIOR:
+      return kPageUp;
+    case VK_NEXT:
+      return kPageDown;
+    case VK_INSERT:
+      return kInsert;
+    case VK_DELETE:
+      return kDelete;
+    default:
+      if (event.wVirtualKeyCode >= VK_F1 && event.wVirtualKeyCode <= VK_F10 &&
+          (state & SHIFT_PRESSED) == 0) {
+        return FunctionKey(event.wVirtualKeyCode - VK_F1 + 1);
+      }
       return kOtherKey;
   }
 }

@@ -1,5 +1,7 @@
 #include "win32/saved_console.h"
 
+#include "platform/os/files_win32.h"
+
 namespace lw {
 
 namespace {
@@ -86,6 +88,8 @@ BOOL WINAPI SavedConsole::OnControl(DWORD event) {
   // Taken for good: the main thread draws nothing more before the end.
   saved->lock_.lock();
   saved->Restore();
+  // A file being made when the key came leaves no temporary file behind.
+  RemovePendingTemporaries();
   ExitProcess(saved->interruptStatus_.load());
 }
 

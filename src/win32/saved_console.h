@@ -20,7 +20,8 @@ struct ConsoleRefused : std::runtime_error {
 // and that buffer's cursor. Whatever way the program goes, the console gets
 // them back: at the end, by the destructor, or on Ctrl-C, Ctrl-Break and the
 // closing of the window, where the system calls a handler on a thread of its
-// own and ends the process after it.
+// own and ends the process after it; the handler also removes the temporary
+// file of a file being made.
 class SavedConsole {
  public:
   // Throws ConsoleRefused when standard input or output is not a console.

@@ -141,7 +141,8 @@ TEST(Allocations, OpeningAndRemovingWindowsAllocatesNothing) {
   auto windows = std::make_unique<WindowStack>();
   long count = AllocationsDuring([&] {
     for (const Opening& w : kOpenings) {
-      OpenWindow(*pc, *windows, w.top, w.left, w.height, w.width, w.attr, w.frame, w.shadow, 1);
+      OpenWindow(*pc, *windows, w.top, w.left, w.height, w.width, w.attr, BoxFrame{w.frame},
+                 Shadow{w.shadow}, Animation::kExplode);
     }
     CenterInWindow(*pc, *windows, 1, "Quitting...");
     for (int i = 0; i < 3; ++i) RemoveWindow(*pc, *windows);
@@ -159,8 +160,11 @@ TEST(Allocations, AStackFullOfForgottenLevelsAllocatesNothing) {
   auto pc = std::make_unique<Pc>(host);
   auto windows = std::make_unique<WindowStack>();
   long count = AllocationsDuring([&] {
-    for (int i = 0; i < 40; ++i) OpenWindow(*pc, *windows, 4, 10, 5, 60, ColorAttr(14, 1), 2, 1, 1);
-    OpenWindow(*pc, *windows, 1, 1, 19, 76, ColorAttr(15, 4), 1, 2, 1);
+    for (int i = 0; i < 40; ++i)
+      OpenWindow(*pc, *windows, 4, 10, 5, 60, ColorAttr(14, 1), BoxFrame::kDouble,
+                 Shadow::kLowerLeft, Animation::kExplode);
+    OpenWindow(*pc, *windows, 1, 1, 19, 76, ColorAttr(15, 4), BoxFrame::kSingle,
+               Shadow::kLowerRight, Animation::kExplode);
     RemoveWindow(*pc, *windows);
   });
   EXPECT_EQ(count, 0);

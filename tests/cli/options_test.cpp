@@ -146,16 +146,41 @@ TEST(CommandLine, EachFaultInOneLine) {
 }
 
 TEST(CommandLine, TheHelpFitsSeventyNineColumnsAndNamesEveryTrait) {
-  const std::string help = HelpText();
-  std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_LE(line.size(), 79u) << line;
+  for (bool liveModes : {true, false}) {
+    const std::string help = HelpText(liveModes);
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+    for (const board::TraitEntry& trait : board::kTraitTable) {
+      EXPECT_NE(help.find(std::string(trait.name) + "=" + std::string(trait.values)),
+                std::string::npos)
+          << trait.name;
+    }
+    EXPECT_NE(help.find("--dry-run FILE.SCR"), std::string::npos);
   }
-  for (const board::TraitEntry& trait : board::kTraitTable) {
-    EXPECT_NE(help.find(std::string(trait.name) + "=" + std::string(trait.values)),
-              std::string::npos)
-        << trait.name;
+}
+
+TEST(CommandLine, TheVersionNamesTheLicenceAsGnuProgramsDo) {
+  EXPECT_EQ(VersionText(),
+            "logwright 3.00\n"
+            "Copyright (C) 2026 The Logwright Team\n"
+            "License MIT <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n");
+}
+
+// A build without the live modes names none of their options.
+TEST(CommandLine, TheHelpOfABuildWithoutTheLiveModesLeavesThemOut) {
+  const std::string with = HelpText(true);
+  const std::string without = HelpText(false);
+  for (const char* option : {"--call", "--downloads", "--serve-board"}) {
+    EXPECT_NE(with.find(option), std::string::npos) << option;
+    EXPECT_EQ(without.find(option), std::string::npos) << option;
   }
+  EXPECT_NE(without.find("--show-password       show the password in the transcript\n"
+                         "  -h, --help"),
+            std::string::npos)
+      << without;
 }
 
 }  // namespace

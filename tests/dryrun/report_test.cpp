@@ -203,6 +203,16 @@ bool CleanUtf8(const std::string& text) {
   return true;
 }
 
+TEST(PrintWarnings, EachLineBeginsWithTheProgramsNameThenTheFileAndLine) {
+  std::ostringstream out;
+  PrintWarnings(out, "T.SCR", {{3, "a quote cuts the name"}, {9, "a bar sends Enter"}},
+                "the fixed waits match elsewhere");
+  EXPECT_EQ(out.str(),
+            "logwright: T.SCR:3: warning: a quote cuts the name\n"
+            "logwright: T.SCR:9: warning: a bar sends Enter\n"
+            "logwright: T.SCR: note: the fixed waits match elsewhere\n");
+}
+
 TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
   std::string every;
   for (int byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
@@ -312,7 +322,7 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
       << out.str();
   EXPECT_EQ(out.str().find("SECRET"), std::string::npos);
   // The questionnaire's own waits, in one note on standard error.
-  const std::string note = file +
+  const std::string note = "logwright: " + file +
                            ": note: the questionnaire's fixed waits \"ame\", \"ord\", \"tinue\", "
                            "\"es?\" and \"ommand?\" also match elsewhere; --all-boards shows "
                            "where that matters\n";

@@ -25,7 +25,7 @@ TEST(DryRunE2e, TheWrittenWorkedExamplePlaysThroughOnItsOwnBoard) {
   CommandResult played = RunCommand({LOGWRIGHT_BINARY, "--dry-run", file});
   EXPECT_EQ(played.status, 0) << played.output << played.errors;
   // The questionnaire's own waits make one note, on standard error.
-  EXPECT_EQ(played.errors, file +
+  EXPECT_EQ(played.errors, "logwright: " + file +
                                ": note: the questionnaire's fixed waits \"ame\", \"ord\", "
                                "\"tinue\", \"es?\" and \"ommand?\" also match elsewhere; "
                                "--all-boards shows where that matters\n");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -61,6 +62,66 @@ TEST(StrayInputE2e, AltKeysAreIgnoredWhereThePcIgnoresAnExtendedKey) {
   EXPECT_EQ(run.Screen().find("SCRIPT FILENAME"), std::string::npos) << run.Screen();
   const std::string script = work.Read("MYBOARD.SCR");
   EXPECT_EQ(script.find("dial"), std::string::npos) << script;
+
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitForExit(), 128 + SIGTERM) << run.Screen();
+}
+
+// An Alt key typed while the program is busy (a pause, a window opening,
+// the banner) is still one key, which the question whose turn it is ignores.
+TEST(StrayInputE2e, AltXDuringTheBannerIsNoLetterOfTheName) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.SendBytes("\x1bx");
+  // A key ends the title screen, as on the PC; the name field ignores it.
+  ASSERT_TRUE(run.WaitForText(kNamePrompt, kPastBanner)) << run.Screen();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Trimmed(run.Row(19)), "  │   SCRIPT FILENAME?" + std::string(51, ' ') + "│");
+  run.Type("MYBOARD\r");
+  ASSERT_TRUE(run.WaitForText(kStandAlonePrompt)) << run.Screen();
+  EXPECT_TRUE(std::filesystem::exists(work.path() / "MYBOARD.SCR"));
+  EXPECT_FALSE(std::filesystem::exists(work.path() / "xMYBOARD.SCR"));
+  run.Press("Escape");
+  EXPECT_EQ(run.WaitForExit(), 0) << run.Screen();
+}
+
+TEST(StrayInputE2e, AltXAsTheOptionsWindowOpensDoesNotEndTheProgram) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  ASSERT_TRUE(run.WaitForText("Hit a Key.", kPastBanner)) << run.Screen();
+  run.Type("MYBOARD\r");
+  run.SendBytes("\x1bx");  // while the stand-alone window grows
+  ASSERT_TRUE(run.WaitForText(kStandAlonePrompt)) << run.Screen();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(run.WaitForExit(0ms).has_value()) << run.Screen();
+  run.Type("n");
+  ASSERT_TRUE(run.WaitForText(std::string(kStandAlonePrompt) + " No")) << run.Screen();
+
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitForExit(), 128 + SIGTERM) << run.Screen();
+}
+
+TEST(StrayInputE2e, AltYInThePauseAfterTheFileScanAnswersNoDownload) {
+  test::TempDir work;
+  TmuxRun run(work.path());
+  ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
+  run.Type("AltScan\rnnn nnnAnn\rBell\rpw\rnnn");
+  ASSERT_TRUE(run.WaitForText("New File Scan on Since Last Call?             <y/n>: No",
+                              kPastBanner))
+      << run.Screen();
+  run.SendBytes("\x1by");  // within the one-second pause
+  constexpr std::string_view kDownloadPrompt = "Download File(s) on Call <y/n>:";
+  ASSERT_TRUE(run.WaitForText(kDownloadPrompt)) << run.Screen();
+  const std::vector<std::string> before = run.RowsWithColours();
+  EXPECT_TRUE(StaysAsItIs(run, before));
+  run.Type("n");
+  ASSERT_TRUE(run.WaitForText(std::string(kDownloadPrompt) + " No")) << run.Screen();
 
   const int pid = run.Pid();
   ASSERT_GT(pid, 0);
@@ -135,6 +196,8 @@ TEST(StrayInputE2e, TwentyMegabytesOfInputDuringTheBannerAreBoundedAndLeaveItQui
   EXPECT_LT(run.CpuTime(), 2s);
   EXPECT_GT(peak, 0);
   EXPECT_LT(peak, 16 * 1024);
+  // The full buffer beeped, once for the one flood.
+  EXPECT_EQ(run.Bells(), 1);
   EXPECT_TRUE(run.WaitForText(std::string(kStandAlonePrompt))) << run.Screen();
 
   run.Press("Escape");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -234,6 +235,16 @@ void TmuxRun::Type(std::string_view text) {
 
 void TmuxRun::Press(std::string_view key) {
   Tmux({"send-keys", "-t", "lw", std::string(key)});
+}
+
+void TmuxRun::SendBytes(std::string_view bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", "lw", "-H"};
+  for (char c : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+    args.emplace_back(hex);
+  }
+  Tmux(args);
 }
 
 void TmuxRun::Paste(const std::filesystem::path& file) {

@@ -58,6 +58,9 @@ class TmuxRun {
   // Text typed as it stands, and keys by their tmux names (Enter, Escape, BSpace).
   void Type(std::string_view text);
   void Press(std::string_view key);
+  // Bytes written to the program in one write, as a terminal sends the
+  // sequence of one key (ESC x for Alt-x), by their hex codes.
+  void SendBytes(std::string_view bytes);
   // The bytes of `file` written to the program as typed input, as they stand
   // (line feeds too), at whatever pace the program reads them.
   void Paste(const std::filesystem::path& file);

@@ -22,5 +22,30 @@ TEST(KeyQueue, KeepsTheOldestKeysUpToItsCapacityAndDropsTheRest) {
   EXPECT_EQ(queue.Take(), 'g');
 }
 
+// The PC beeped when its buffer was full; here a run of looks at the input
+// that each lose keys is one overflow, told once.
+TEST(KeyQueue, TellsEachOverflowOnce) {
+  KeyQueue queue;
+  queue.Push('a', KeyQueue::kCapacity - 1);
+  queue.Push(std::deque<Key>{});
+  EXPECT_FALSE(queue.TakeOverflow());
+  queue.Push(std::deque<Key>{'b'});  // the last room
+  EXPECT_FALSE(queue.TakeOverflow());
+  queue.Push(std::deque<Key>{'c', 'd'});
+  queue.Push(std::deque<Key>{'e'});
+  EXPECT_TRUE(queue.TakeOverflow());
+  queue.Take();
+  queue.Push(std::deque<Key>{'f', 'g'});  // one fits, one is lost: the same flood
+  EXPECT_FALSE(queue.TakeOverflow());
+  queue.Push(std::deque<Key>{});  // a look that found nothing ends nothing
+  queue.Take();
+  queue.Push(std::deque<Key>{'h'});  // fits whole: the overflow is over
+  EXPECT_FALSE(queue.TakeOverflow());
+  queue.Push(std::deque<Key>{'i'});
+  EXPECT_TRUE(queue.TakeOverflow());
+  EXPECT_FALSE(queue.TakeOverflow());
+  EXPECT_EQ(queue.size(), KeyQueue::kCapacity);
+}
+
 }  // namespace
 }  // namespace lw

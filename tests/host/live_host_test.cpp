@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -31,10 +32,11 @@ class ScriptedHost : public LiveHost {
   std::deque<Step> steps;
   int polls = 0;
   int shows = 0;
+  std::vector<std::pair<int, int>> tones;
 
   void Show() override { ++shows; }
   DateTime Now() override { return {}; }
-  void Tone(int, int) override {}
+  void Tone(int hz, int ticks) override { tones.push_back({hz, ticks}); }
   FileSystem& Files() override { throw std::logic_error("no files here"); }
 
   using LiveHost::WaitForRoom;
@@ -47,7 +49,7 @@ class ScriptedHost : public LiveHost {
     if (!steps.empty()) {
       Step step = steps.front();
       steps.pop_front();
-      for (Key key : step.keys) keys().Push(key);
+      keys().Push(std::deque<Key>(step.keys.begin(), step.keys.end()));
       fits_ = step.fits;
       if (step.readable && watched() >= 0) MarkWatchedReady();
     } else if (!fits_) {
@@ -143,6 +145,22 @@ TEST(LiveHost, EscapeAtTheNoticeGivesUpWaitingForRoom) {
   host.steps = {{{'a'}, false}, {{kEscape}, false}};
   EXPECT_FALSE(host.WaitForRoom());
   EXPECT_EQ(host.polls, 2);
+}
+
+TEST(LiveHost, AFullKeyboardBufferBeepsOncePerOverflow) {
+  ScriptedHost host;
+  std::vector<Key> flood(KeyQueue::kCapacity + 10, 'a');
+  host.steps = {{flood}, {{'b', 'c'}}, {{}}, {{'d'}}, {{'e', 'f', 'g'}}};
+  host.Wait(0ms);  // the flood: the buffer full and ten keys lost
+  ASSERT_EQ(host.tones.size(), 1u);
+  EXPECT_EQ(host.tones[0], std::make_pair(1000, 2));
+  EXPECT_EQ(host.ReadKey(), 'a');  // the flood goes on: b and c are lost
+  EXPECT_EQ(host.ReadKey(), 'a');  // a look with nothing in it
+  EXPECT_EQ(host.tones.size(), 1u);
+  EXPECT_EQ(host.ReadKey(), 'a');  // d fits whole
+  EXPECT_EQ(host.tones.size(), 1u);
+  host.Wait(0ms);  // e and f fit, g is lost: a new overflow
+  EXPECT_EQ(host.tones.size(), 2u);
 }
 
 }  // namespace

@@ -269,18 +269,20 @@ TEST_F(OnlineCall, AScriptPlaysWhileTheKeyboardTypesNothingThenTheKeysAreTheCall
   host_.PressAt(milliseconds(500), 'x');  // while the script runs: typed to nobody
   host_.PressAt(seconds(3), 'a');
   host_.PressAt(seconds(3) + milliseconds(1), AltKey('x'));
-  const CallEnd end = Call(ScriptOf("timeout 30 failed\n"
-                                    "waitfor \"ame\"\n"
-                                    "send \"JOHN |\"\n"
-                                    "stop\n"
-                                    "failed:\n"));
+  const CallEnd end =
+      Call(ScriptOf("timeout 30 failed\n"
+                    "waitfor \"ame\"\n"
+                    "send \"JOHN |\"\n"
+                    "stop\n"
+                    "failed:\n"));
   EXPECT_EQ(board_.typed, "JOHN \ra");
   ASSERT_EQ(end.scripts.size(), 1u);
   EXPECT_FALSE(end.scripts[0].stopped);
   EXPECT_FALSE(end.scripts[0].play.failure);
   EXPECT_TRUE(end.callerHungUp);
   bool named = false;
-  for (const std::string& status : statuses) named = named || status.find("T.SCR line 2") != std::string::npos;
+  for (const std::string& status : statuses)
+    named = named || status.find("T.SCR line 2") != std::string::npos;
   EXPECT_TRUE(named);
   EXPECT_NE(transcript_.find("line 3 sends \"JOHN |\""), std::string::npos) << transcript_;
 }
@@ -316,10 +318,11 @@ TEST_F(OnlineCall, EscapeStopsTheScriptAndTheStatusLineSaysSo) {
   host_.PressAt(seconds(4), 'q');
   host_.PressAt(seconds(4) + milliseconds(1), AltKey('h'));
   host_.PressAt(seconds(5), 'z');  // offline: the key that ends it
-  const CallEnd end = Call(ScriptOf("timeout 180 failed\n"
-                                    "waitfor \"never comes\"\n"
-                                    "stop\n"
-                                    "failed:\n"));
+  const CallEnd end =
+      Call(ScriptOf("timeout 180 failed\n"
+                    "waitfor \"never comes\"\n"
+                    "stop\n"
+                    "failed:\n"));
   ASSERT_EQ(end.scripts.size(), 1u);
   EXPECT_TRUE(end.scripts[0].stopped);
   EXPECT_EQ(board_.typed, "q");
@@ -396,7 +399,8 @@ TEST_F(OnlineCall, AltGRunsAnotherScriptNamedInAWindow) {
   host_.PressAt(seconds(1), AltKey('g'));
   for (char c : std::string("NONE.SCR\r")) host_.PressAt(seconds(2), static_cast<unsigned char>(c));
   host_.PressAt(seconds(5), AltKey('g'));
-  for (char c : std::string("HELLO.SCR\r")) host_.PressAt(seconds(6), static_cast<unsigned char>(c));
+  for (char c : std::string("HELLO.SCR\r"))
+    host_.PressAt(seconds(6), static_cast<unsigned char>(c));
   host_.PressAt(seconds(8), AltKey('x'));
   const CallEnd end = Call();
   EXPECT_EQ(names, (std::vector<std::string>{"NONE.SCR", "HELLO.SCR"}));
@@ -417,13 +421,13 @@ TEST_F(OnlineCall, PageDownAndPageUpAskTheProtocolAndTheFileInWindows) {
   host_.PressAt(seconds(6), 'Y');  // Ymodem: the sender names the file
   host_.PressAt(seconds(8), kPageUp);
   host_.PressAt(seconds(9), 'a');
-  for (char c : std::string("notes.txt\r")) host_.PressAt(seconds(10), static_cast<unsigned char>(c));
+  for (char c : std::string("notes.txt\r"))
+    host_.PressAt(seconds(10), static_cast<unsigned char>(c));
   host_.PressAt(seconds(12), kPageDown);
   host_.PressAt(seconds(13), kEscape);  // none after all
   host_.PressAt(seconds(14), AltKey('x'));
   Call();
-  EXPECT_EQ(board_.transfers,
-            (std::vector<std::string>{"R X game.zip", "R Y ", "S A notes.txt"}));
+  EXPECT_EQ(board_.transfers, (std::vector<std::string>{"R X game.zip", "R Y ", "S A notes.txt"}));
   ASSERT_GE(asked.size(), 2u);
   EXPECT_NE(asked[1].find("(Y)modem   <A>scii   <X>modem"), std::string::npos) << asked[1];
   ASSERT_EQ(board_.transferScreens.size(), 3u);

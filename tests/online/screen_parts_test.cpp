@@ -59,9 +59,8 @@ TEST(StatusLine, TellsTheCallAtAGlanceInEightyColumns) {
   EXPECT_EQ(OnlineTime(status.online), "Online 07:12");
   EXPECT_EQ(OnlineTime(std::chrono::seconds(6000 * 60 + 5)), "Online 6000:05");
   const std::string bar = " \xb3 ";
-  EXPECT_EQ(StatusText(status),
-            "Alt-Z for Help" + bar + "ANSI" + bar + "bbs.example.org:23" + bar + "Online 07:12" +
-                std::string(80 - 57, ' '));
+  EXPECT_EQ(StatusText(status), "Alt-Z for Help" + bar + "ANSI" + bar + "bbs.example.org:23" + bar +
+                                    "Online 07:12" + std::string(80 - 57, ' '));
   status.capturing = true;
   status.script = "MYBOARD.SCR";
   status.scriptLine = 14;
@@ -77,8 +76,8 @@ TEST(StatusLine, TellsTheCallAtAGlanceInEightyColumns) {
   Video video;
   DrawStatusLine(video, status);
   EXPECT_EQ(video.CharAt(25, 1), 'A');
-  EXPECT_EQ(video.AttrAt(25, 1), 14);   // the key yellow
-  EXPECT_EQ(video.AttrAt(25, 7), 10);   // its words light green
+  EXPECT_EQ(video.AttrAt(25, 1), 14);  // the key yellow
+  EXPECT_EQ(video.AttrAt(25, 7), 10);  // its words light green
   EXPECT_EQ(video.CharAt(25, 16), 179);
   EXPECT_EQ(video.AttrAt(25, 16), 12);  // the bar light red
   EXPECT_EQ(video.CharAt(24, 1), ' ');  // row 24 untouched

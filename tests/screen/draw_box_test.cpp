@@ -35,7 +35,7 @@ TEST(DrawBox, FrameStylesAroundABlankInterior) {
     Video video;
     PaintPattern(video);
     Cells before = video.cells();
-    DrawBox(video, 10, 20, 3, 3, 0x1F, c.style);
+    DrawBox(video, 10, 20, 3, 3, 0x1F, BoxFrame{c.style});
     EXPECT_EQ(ChangedCells(before, video), Rectangle(10, 20, 12, 22));
     for (int i = 0; i < 9; ++i) {
       EXPECT_EQ(video.At(10 + i / 3, 20 + i % 3),
@@ -48,7 +48,7 @@ TEST(DrawBox, FrameStylesAroundABlankInterior) {
 
 TEST(DrawBox, EdgesRunTheWholeLengthAndEveryCellIsDrawnOnce) {
   Video video;
-  DrawBox(video, 4, 30, 4, 6, 0x2E, 2);
+  DrawBox(video, 4, 30, 4, 6, 0x2E, BoxFrame::kDouble);
   const int expected[4][6] = {{201, 205, 205, 205, 205, 187},
                               {186, ' ', ' ', ' ', ' ', 186},
                               {186, ' ', ' ', ' ', ' ', 186},
@@ -70,7 +70,7 @@ TEST(DrawBox, NothingSmallerThanThreeByThree) {
       Video video;
       PaintPattern(video);
       Cells before = video.cells();
-      DrawBox(video, 5, 5, s.height, s.width, 0x1F, style);
+      DrawBox(video, 5, 5, s.height, s.width, 0x1F, BoxFrame{style});
       EXPECT_EQ(video.cells(), before);
       EXPECT_EQ(video.TakeAccesses(), 0u);
     }

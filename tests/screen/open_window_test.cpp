@@ -58,7 +58,8 @@ class OpenWindowTest : public testing::Test {
 
 TEST_F(OpenWindowTest, GrowsFromTheCentreInFiveStepsThenCastsALeftShadow) {
   Cells before = pc.video.cells();
-  OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, 1, 1, 1);
+  OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kExplode);
 
   const std::vector<Bounds> steps = {
       {6, 36, 8, 43}, {5, 32, 9, 47}, {5, 28, 9, 51}, {5, 24, 9, 55}, {5, 20, 9, 59}};
@@ -96,7 +97,8 @@ TEST_F(OpenWindowTest, GrowsFromTheCentreInFiveStepsThenCastsALeftShadow) {
 
 TEST_F(OpenWindowTest, TheHelpWindowTakesTenStepsOfFourColumnsAndARightShadow) {
   Cells before = pc.video.cells();
-  OpenWindow(pc, windows, 1, 1, 19, 76, kAttr, 1, 2, 1);
+  OpenWindow(pc, windows, 1, 1, 19, 76, kAttr, BoxFrame::kSingle, Shadow::kLowerRight,
+             Animation::kExplode);
 
   const std::vector<Bounds> steps = {
       {9, 35, 11, 42}, {8, 31, 12, 46}, {7, 27, 13, 50}, {6, 23, 14, 54}, {5, 19, 15, 58},
@@ -116,7 +118,8 @@ TEST_F(OpenWindowTest, TheHelpWindowTakesTenStepsOfFourColumnsAndARightShadow) {
 }
 
 TEST_F(OpenWindowTest, WithoutExplodeTheBoxIsDrawnAtOnce) {
-  OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, 1, 1, 0);
+  OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kNone);
   ASSERT_EQ(showings.size(), 2u);
   EXPECT_EQ(showings[0].box, (Bounds{5, 20, 9, 59}));
   ExpectFrameCorners(showings[0].screen, showings[0].box);
@@ -143,7 +146,8 @@ TEST_F(OpenWindowTest, RemovingPutsBackEveryCellOfTheSavedArea) {
     windows = WindowStack{};
     PaintPattern(pc.video, c.shadow);
     Cells before = pc.video.cells();
-    OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, 2, c.shadow, 1);
+    OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, BoxFrame::kDouble, Shadow{c.shadow},
+               Animation::kExplode);
     EXPECT_EQ(ChangedCells(before, pc.video), c.covered);
     for (auto [row, col] : c.untouched) {
       EXPECT_EQ(pc.video.At(row, col), before[static_cast<size_t>(Video::IndexOf(row, col))]);
@@ -162,9 +166,11 @@ TEST_F(OpenWindowTest, RemovingPutsBackEveryCellOfTheSavedArea) {
 
 TEST_F(OpenWindowTest, TwoWindowsComeOffInTwoSteps) {
   Cells bare = pc.video.cells();
-  OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, 1, 1, 1);
+  OpenWindow(pc, windows, 5, 20, 5, 40, kAttr, BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kExplode);
   Cells withFirst = pc.video.cells();
-  OpenWindow(pc, windows, 8, 30, 10, 30, 79, 2, 1, 1);  // overlaps the first and its shadow
+  OpenWindow(pc, windows, 8, 30, 10, 30, 79, BoxFrame::kDouble, Shadow::kLowerLeft,
+             Animation::kExplode);  // overlaps the first and its shadow
   EXPECT_EQ(windows.windowCount, 2);
   EXPECT_EQ(windows.saveStart[2], 505);
   EXPECT_EQ(windows.saveStart[3], 505 + 2 * 11 * 32 + 1);

@@ -32,7 +32,8 @@ TEST(WindowPacing, EachStepIsShownAfterItsOwnCellsAreWaitedFor) {
     shown.push_back({BoundsOfAttr(video, 30), now});
   };
 
-  OpenWindow(pc, windows, 4, 10, 5, 60, 30, 2, 1, 1);
+  OpenWindow(pc, windows, 4, 10, 5, 60, 30, BoxFrame::kDouble, Shadow::kLowerLeft,
+             Animation::kExplode);
 
   const std::vector<Bounds> steps = {{5, 36, 7, 43}, {4, 32, 8, 47}, {4, 28, 8, 51},
                                      {4, 24, 8, 55}, {4, 20, 8, 59}, {4, 16, 8, 63},
@@ -41,7 +42,8 @@ TEST(WindowPacing, EachStepIsShownAfterItsOwnCellsAreWaitedFor) {
   std::vector<uint64_t> stepAccesses;
   for (const Bounds& b : steps) {
     Video scratch;
-    DrawBox(scratch, b.top, b.left, b.bottom - b.top + 1, b.right - b.left + 1, 30, 2);
+    DrawBox(scratch, b.top, b.left, b.bottom - b.top + 1, b.right - b.left + 1, 30,
+            BoxFrame::kDouble);
     stepAccesses.push_back(scratch.TakeAccesses());
   }
   EXPECT_EQ(stepAccesses, (std::vector<uint64_t>{24, 80, 120, 160, 200, 240, 280, 300}));

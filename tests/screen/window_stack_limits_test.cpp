@@ -65,9 +65,11 @@ TEST_F(WindowStackLimitsTest, AHundredRestartsLeaveTheStackUsable) {
     PaintPattern(pc.video, i);
     underneath.push_back(pc.video.cells());
     if (i % 2 == 0) {
-      OpenWindow(pc, windows, 4, 10, 5, 60, 30, 2, 1, 1);
+      OpenWindow(pc, windows, 4, 10, 5, 60, 30, BoxFrame::kDouble, Shadow::kLowerLeft,
+                 Animation::kExplode);
     } else {
-      OpenWindow(pc, windows, 1, 20, 5, 40, 31, 1, 1, 1);
+      OpenWindow(pc, windows, 1, 20, 5, 40, 31, BoxFrame::kSingle, Shadow::kLowerLeft,
+                 Animation::kExplode);
     }
     ExpectPackedStack(windows);
   }
@@ -78,7 +80,8 @@ TEST_F(WindowStackLimitsTest, AHundredRestartsLeaveTheStackUsable) {
 
   PaintPattern(pc.video, 500);
   Cells beforeHelp = pc.video.cells();
-  OpenWindow(pc, windows, 1, 1, 19, 76, 79, 1, 2, 1);
+  OpenWindow(pc, windows, 1, 1, 19, 76, 79, BoxFrame::kSingle, Shadow::kLowerRight,
+             Animation::kExplode);
   ExpectPackedStack(windows);
   EXPECT_EQ(windows.windowCount, 11);  // three more forgotten to make room for 1560 cells
   EXPECT_EQ(windows.top[11], 1);
@@ -108,7 +111,8 @@ TEST_F(WindowStackLimitsTest, NoMoreThanTwentyNineLevelsAreCounted) {
   for (int i = 0; i < 40; ++i) {
     PaintPattern(pc.video, i);
     underneath.push_back(pc.video.cells());
-    OpenWindow(pc, windows, 10, 10, 3, 3, 30, 1, 0, 1);
+    OpenWindow(pc, windows, 10, 10, 3, 3, 30, BoxFrame::kSingle, Shadow::kNone,
+               Animation::kExplode);
     EXPECT_EQ(windows.windowCount, std::min(i + 1, 29));
     ExpectPackedStack(windows);
   }
@@ -138,16 +142,19 @@ TEST_F(WindowStackLimitsTest, OddSizesOpenAndComeOffSafely) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.height << "x" << c.width << " shadow " << c.shadow);
     windows = WindowStack{};
-    OpenWindow(pc, windows, 5, 20, 5, 40, 31, 1, 1, 1);
+    OpenWindow(pc, windows, 5, 20, 5, 40, 31, BoxFrame::kSingle, Shadow::kLowerLeft,
+               Animation::kExplode);
     PaintPattern(pc.video, 3);
     Cells before = pc.video.cells();
-    OpenWindow(pc, windows, c.top, c.left, c.height, c.width, 30, 1, c.shadow, c.explode);
+    OpenWindow(pc, windows, c.top, c.left, c.height, c.width, 30, BoxFrame::kSingle,
+               Shadow{c.shadow}, Animation{c.explode});
     EXPECT_GE(windows.windowCount, 1);
     EXPECT_LE(windows.windowCount, 2);
     RemoveWindow(pc, windows);
     EXPECT_EQ(ChangedCells(before, pc.video), CellSet{});
     // The stack still works after it.
-    OpenWindow(pc, windows, 5, 20, 5, 40, 31, 1, 1, 1);
+    OpenWindow(pc, windows, 5, 20, 5, 40, 31, BoxFrame::kSingle, Shadow::kLowerLeft,
+               Animation::kExplode);
     ExpectPackedStack(windows);
     RemoveWindow(pc, windows);
     EXPECT_EQ(ChangedCells(before, pc.video), CellSet{});
@@ -155,7 +162,8 @@ TEST_F(WindowStackLimitsTest, OddSizesOpenAndComeOffSafely) {
 }
 
 TEST_F(WindowStackLimitsTest, AWindowOfNoHeightGrowsFourColumnsAStep) {
-  OpenWindow(pc, windows, 10, 10, 0, 20, 30, 1, 1, 1);
+  OpenWindow(pc, windows, 10, 10, 0, 20, 30, BoxFrame::kSingle, Shadow::kLowerLeft,
+             Animation::kExplode);
   // Columns 20 to 10 and 20 to 30 in steps of four: three steps, then the shadow.
   EXPECT_EQ(host.Events(test::VirtualHost::Event::kPace).size(), 4u);
   EXPECT_EQ(windows.windowCount, 1);

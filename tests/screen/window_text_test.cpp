@@ -41,7 +41,8 @@ class WindowTextTest : public testing::Test {
   WindowTextTest() { PaintPattern(pc.video); }
 
   void Open(int top, int left, int height, int width) {
-    OpenWindow(pc, windows, top, left, height, width, kAttr, 1, 0, 0);
+    OpenWindow(pc, windows, top, left, height, width, kAttr, BoxFrame::kSingle, Shadow::kNone,
+               Animation::kNone);
     before = pc.video.cells();
   }
 
@@ -90,7 +91,7 @@ TEST_F(WindowTextTest, WindowTitlePlacements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.placement);
     pc.video.cells() = opened;
-    WindowTitle(pc, windows, c.placement, "ABCDEF");
+    WindowTitle(pc, windows, TitlePlace{c.placement}, "ABCDEF");
     if (c.row == 0) {
       EXPECT_EQ(ChangedCells(opened, pc.video), CellSet{});
       continue;
@@ -102,7 +103,7 @@ TEST_F(WindowTextTest, WindowTitlePlacements) {
   }
   // The right-hand title leaves one frame cell before the corner.
   pc.video.cells() = opened;
-  WindowTitle(pc, windows, 3, "ABCDEF");
+  WindowTitle(pc, windows, TitlePlace::kTopRight, "ABCDEF");
   EXPECT_EQ(pc.video.CharAt(2, 58), 196);
   EXPECT_EQ(pc.video.CharAt(2, 59), 191);
 }
@@ -111,7 +112,7 @@ TEST_F(WindowTextTest, WindowTitlePlacements) {
 // where CenterInWindow starts.
 TEST_F(WindowTextTest, CentredTitleInAnOddWidthMatchesCenterInWindow) {
   Open(2, 20, 5, 41);
-  WindowTitle(pc, windows, 5, "ABCDEF");
+  WindowTitle(pc, windows, TitlePlace::kBottomCentre, "ABCDEF");
   EXPECT_EQ(TextAt(pc.video, 6, 37, 6), "ABCDEF");
 }
 
@@ -142,7 +143,7 @@ TEST_F(WindowTextTest, ClearWindowBlanksOnlyTheInterior) {
 TEST_F(WindowTextTest, WithNoWindowOpenNothingIsWritten) {
   Cells bare = pc.video.cells();
   CenterInWindow(pc, windows, 1, "centred");
-  WindowTitle(pc, windows, 1, "title");
+  WindowTitle(pc, windows, TitlePlace::kTopLeft, "title");
   PrintInWindow(pc, windows, 1, 1, "text");
   ClearWindow(pc, windows);
   EXPECT_EQ(pc.video.cells(), bare);

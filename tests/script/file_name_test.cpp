@@ -184,7 +184,8 @@ TEST(AskScriptFileName, AnEmptyNameAsksWhetherToQuitAndResumesInsideTheBox) {
 
 TEST(AskScriptFileName, EscapeAtTheEmptyNameEndsWithTheTitleWindowRemoved) {
   Rig rig;
-  OpenWindow(rig.pc, rig.windows, 5, 20, 5, 40, ColorAttr(15, 1), 1, 1, 1);
+  OpenWindow(rig.pc, rig.windows, 5, 20, 5, 40, ColorAttr(15, 1), BoxFrame::kSingle,
+             Shadow::kLowerLeft, Animation::kExplode);
   DrawFileNameBox(rig.s);
   rig.host.Type("\r\x1b");
   EXPECT_THROW(AskScriptFileName(rig.s), EndProgram);

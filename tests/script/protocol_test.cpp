@@ -169,7 +169,8 @@ TEST(QuitOrResume, AnyKeyButEscapeBlanksRow13AndResumesAtTheName) {
 
 TEST(QuitOrResume, EscapeRemovesTheTitleWindowWaitsThreeSecondsAndClears) {
   Rig rig;
-  OpenWindow(rig.pc, rig.windows, 5, 20, 5, 40, ColorAttr(15, 1), 1, 1, 1);
+  OpenWindow(rig.pc, rig.windows, 5, 20, 5, 40, ColorAttr(15, 1), BoxFrame::kSingle,
+             Shadow::kLowerLeft, Animation::kExplode);
   rig.host.Press(kEscape);
   EXPECT_THROW(QuitOrResume(rig.s), EndProgram);
   EXPECT_EQ(rig.windows.windowCount, 0);

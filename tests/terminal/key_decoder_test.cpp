@@ -52,24 +52,41 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
       {"ESC alone after 100 ms", {{"\x1b", 0}}, 100, {kEscape}},
       {"ESC [ D is Left Arrow", {{"\x1b[D", 0}}, 500, {kLeftArrow}},
       {"ESC O D is Left Arrow", {{"\x1bOD", 0}}, 500, {kLeftArrow}},
-      {"ESC [ A is another key", {{"\x1b[A", 0}}, 500, {other}},
+      {"the other arrows", {{"\x1b[A\x1b[B\x1bOC", 0}}, 0, {kUpArrow, kDownArrow, kRightArrow}},
+      {"Home and End, CSI and SS3", {{"\x1b[H\x1b[F\x1bOH\x1bOF", 0}}, 0,
+       {kHome, kEnd, kHome, kEnd}},
+      {"the editing keys with a tilde",
+       {{"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~", 0}},
+       0,
+       {kHome, kInsert, kDelete, kEnd, kPageUp, kPageDown, kHome, kEnd}},
+      {"F1-F4 as SS3 and as CSI", {{"\x1bOP\x1bOQ\x1b[R\x1b[S", 0}}, 500,
+       {FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4)}},
+      {"F5-F10 with a tilde", {{"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", 0}}, 0,
+       {FunctionKey(5), FunctionKey(6), FunctionKey(7), FunctionKey(8), FunctionKey(9),
+        FunctionKey(10)}},
+      {"F11 and F12 the PC lacked", {{"\x1b[23~\x1b[24~", 0}}, 0, {other, other}},
+      {"F1-F5 of the Linux console", {{"\x1b[[A\x1b[[E", 0}}, 500, {FunctionKey(1), FunctionKey(5)}},
       {"Ctrl-Left is not Left", {{"\x1b[1;5D", 0}}, 500, {other}},
-      {"F1 as SS3", {{"\x1bOP", 0}}, 500, {other}},
-      {"F5 as CSI with parameter", {{"\x1b[15~", 0}}, 500, {other}},
-      {"F1 of the Linux console", {{"\x1b[[A", 0}}, 500, {other}},
-      {"Delete key", {{"\x1b[3~x", 0}}, 500, {other, 'x'}},
-      {"Escape then a letter at once", {{"\x1bq", 0}}, 0, {kEscape, 'q'}},
+      {"Ctrl-Delete is not Delete", {{"\x1b[3;5~", 0}}, 500, {other}},
+      {"Shift-Tab", {{"\x1b[Z", 0}}, 0, {other}},
+      {"Delete then a letter", {{"\x1b[3~x", 0}}, 500, {kDelete, 'x'}},
       {"Escape between letters", {{"abc\x1bxy", 0}}, 0, {'a', 'b', 'c', kEscape, 'x', 'y'}},
-      {"Escape then Enter", {{"\x1b\r", 0}}, 0, {kEscape, kEnter}},
-      {"Escape then Backspace", {{"\x1b\x7f", 0}}, 0, {kEscape, kBackspace}},
-      {"Escape then a control byte", {{"\x1b\x01", 0}}, 0, {kEscape, other}},
-      {"Escape then UTF-8", {{"\x1b\xc3\xa9", 0}}, 0, {kEscape, other}},
-      {"Escape then an arrow", {{"\x1b\x1b[D", 0}}, 500, {kEscape, kLeftArrow}},
-      {"two quick Escapes", {{"\x1b\x1b", 0}}, 100, {kEscape, kEscape}},
+      {"Escape, Enter and more", {{"\x1b\ra", 0}}, 0, {kEscape, kEnter, 'a'}},
+      {"Escape then an arrow, apart", {{"\x1b", 0}, {"\x1b[D", 150}}, 500, {kEscape, kLeftArrow}},
+      {"two Escapes, then a letter", {{"\x1b\x1bq", 0}}, 0, {kEscape, kEscape, 'q'}},
+      {"three Escapes", {{"\x1b\x1b\x1b", 0}}, 100, {kEscape, kEscape, kEscape}},
       {"split arrow within the delay", {{"\x1b", 0}, {"[", 60}, {"D", 150}}, 300, {kLeftArrow}},
       {"ESC then a late [ is Escape then [", {{"\x1b", 0}, {"[", 100}}, 100, {kEscape, '['}},
       {"ESC [ then silence is another key", {{"\x1b[", 0}}, 100, {other}},
+      {"ESC [ then the rest of an arrow", {{"\x1b[", 0}, {"D", 50}}, 50, {kLeftArrow}},
+      {"ESC O then silence", {{"\x1bO", 0}}, 100, {other}},
       {"two Escapes apart", {{"\x1b", 0}, {"\x1b", 200}}, 300, {kEscape, kEscape}},
+      // Escape typed quickly before a letter that no sequence takes.
+      {"ESC O K is Escape, O and K", {{"\x1bOK", 0}}, 0, {kEscape, 'O', 'K'}},
+      {"ESC [ x is Escape, [ and x", {{"\x1b[x", 0}}, 0, {kEscape, '[', 'x'}},
+      {"ESC [ then Escape", {{"\x1b[\x1b", 0}}, 100, {kEscape, '[', kEscape}},
+      {"ESC O then a late K", {{"\x1bO", 0}, {"K", 50}}, 50, {kEscape, 'O', 'K'}},
+      {"ESC O then Enter", {{"\x1bO\r", 0}}, 0, {kEscape, 'O', kEnter}},
       {"X10 mouse report", {{"\x1b[M !!", 0}}, 0, {other}},
       {"X10 report with bytes that look like keys",
        {{"\x1b[M#Y\r", 0}, {"\x1b[M\x1b[D", 0}, {"y", 0}},
@@ -97,55 +114,40 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoPcKeys) {
   }
 }
 
-// One read, and whether it came alone while the program waited for a key.
-struct Read {
-  std::string bytes;
-  int at = 0;
-  bool whileWaiting = true;
-};
-
-struct AltCase {
-  const char* name;
-  std::vector<Read> reads;
-  int quietUntil;
-  std::vector<Key> keys;
-};
-
-TEST(KeyDecoder, EscapeAndOneCharacterAloneInAReadWhileWaitingIsOneAltKey) {
+// A terminal's one write for an Alt key is one read, whenever it comes: while
+// the program waits, during a pause or typed ahead of it.
+TEST(KeyDecoder, EscapeAndOneCharacterAloneInAReadIsOneAltKey) {
   const Key other = kOtherKey;
-  const std::vector<AltCase> cases = {
-      {"Alt-y", {{"\x1by", 0}}, 0, {other}},
-      {"Alt-Q", {{"\x1bQ", 0}}, 0, {other}},
+  const std::vector<Case> cases = {
+      {"Alt-y", {{"\x1by", 0}}, 0, {AltKey('y')}},
+      {"Alt-Q", {{"\x1bQ", 0}}, 0, {AltKey('q')}},
+      {"Alt-x among other reads", {{"ab", 0}, {"\x1bx", 10}, {"c", 20}}, 20, {'a', 'b', AltKey('x'), 'c'}},
       {"Alt-Enter", {{"\x1b\r", 0}}, 0, {other}},
       {"Alt-Backspace", {{"\x1b\x7f", 0}}, 0, {other}},
+      {"Alt and a digit", {{"\x1b" "5", 0}}, 0, {other}},
+      {"Alt and a control byte", {{"\x1b\x01", 0}}, 0, {other}},
       {"Alt-Escape", {{"\x1b\x1b", 0}}, 100, {other}},
+      {"Alt-Escape then a late letter", {{"\x1b\x1b", 0}, {"q", 50}}, 50, {other, 'q'}},
       {"Alt with a UTF-8 character", {{"\x1b\xc3\xa9", 0}}, 0, {other}},
-      {"the same typed ahead is Escape then the key", {{"\x1by", 0, false}}, 0, {kEscape, 'y'}},
       {"Escape then q 30 ms later", {{"\x1b", 0}, {"q", 30}}, 30, {kEscape, 'q'}},
-      {"Escape within a longer paste", {{"abc\x1bxy", 0}}, 0, {'a', 'b', 'c', kEscape, 'x', 'y'}},
       {"Escape and a letter after a key in the same read", {{"a\x1bq", 0}}, 0, {'a', kEscape, 'q'}},
-      {"a pending Escape then an Alt key", {{"\x1b", 0}, {"\x1bq", 200}}, 200, {kEscape, other}},
-      {"a pending Escape then Escape and a letter within the delay",
+      {"a pending Escape then an Alt key", {{"\x1b", 0}, {"\x1bq", 200}}, 200, {kEscape, AltKey('q')}},
+      {"a pending Escape, then an Alt key within the delay",
        {{"\x1b", 0}, {"\x1bq", 30}},
        30,
-       {kEscape, kEscape, 'q'}},
-      // Sequence starts may be split across reads by a slow link.
-      {"ESC [ then the rest of an arrow", {{"\x1b[", 0}, {"D", 50}}, 50, {kLeftArrow}},
-      {"ESC O then silence", {{"\x1bO", 0}}, 100, {other}},
-      {"a whole arrow", {{"\x1b[D", 0}}, 0, {kLeftArrow}},
+       {kEscape, AltKey('q')}},
       {"Escape and a cut UTF-8 character", {{"\x1b\xc3", 0}}, 100, {kEscape, other}},
+      // Alt with an arrow or a function key, in the forms terminals send.
+      {"Alt-Left as PuTTY and rxvt send it", {{"\x1b\x1b[D", 0}}, 0, {other}},
+      {"Alt-Up as SS3 after Escape", {{"\x1b\x1bOA", 0}}, 0, {other}},
+      {"Alt-F1 as rxvt sends it", {{"\x1b\x1b[11~", 0}}, 0, {other}},
+      {"Alt-Left split after the Escapes", {{"\x1b\x1b", 0}, {"[D", 20}}, 20, {other}},
+      {"Alt-Left as xterm sends it", {{"\x1b[1;3D", 0}}, 0, {other}},
+      {"Alt-F5 as xterm sends it", {{"\x1b[15;3~", 0}}, 0, {other}},
+      {"Escape, Escape, [ and a letter", {{"\x1b\x1b[x", 0}}, 0, {kEscape, kEscape, '[', 'x'}},
   };
-  for (const AltCase& c : cases) {
-    KeyDecoder decoder;
-    std::deque<Key> keys;
-    KeyDecoder::Clock::time_point start{};
-    for (const Read& r : c.reads) {
-      decoder.Feed(r.bytes, start + milliseconds(r.at), keys,
-                   r.whileWaiting ? KeyDecoder::Arrival::kAloneWhileWaiting
-                                  : KeyDecoder::Arrival::kAmongOthers);
-    }
-    decoder.Flush(start + milliseconds(c.quietUntil), keys);
-    EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()), c.keys) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c), c.keys) << c.name;
   }
 }
 

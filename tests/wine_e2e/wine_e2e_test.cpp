@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -321,6 +322,14 @@ TEST(WineE2e, TheLiveModesSayTheyAreNotInTheWindowsBuildYet) {
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "logwright: " + mode + " is not in this build yet\n") << mode;
   }
+  // Nor does the help offer them.
+  CommandResult help = RunCommand({LOGWRIGHT_UNDER_WINE, "--help"});
+  std::erase(help.output, '\r');
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--dry-run FILE.SCR"), std::string::npos) << help.output;
+  for (const char* option : {"--call", "--downloads", "--serve-board"}) {
+    EXPECT_EQ(help.output.find(option), std::string::npos) << option << "\n" << help.output;
+  }
 }
 
 TEST(WineE2e, TheSummaryStaysInTheConsoleAboveThePrompt) {
@@ -352,6 +361,47 @@ TEST(WineE2e, CtrlCEndsTheProgramWithTheConsoleGivenBack) {
   EXPECT_EQ(run.WaitForExit(), 0x3A) << run.Screen();
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
   EXPECT_TRUE(run.CursorNow().visible);
+}
+
+// Ctrl-C while the script's name is held by another program, in the two
+// seconds the program waits for it: the temporary file made beside it goes
+// with the program.
+TEST(WineE2e, CtrlCWhileWaitingForAHeldFileLeavesNoTemporaryFile) {
+  test::TempDir work;
+  std::ofstream(work.File("MYBOARD.SCR"), std::ios::binary) << "old\r\n";
+  TmuxRun run(work.path(), UnderWine());
+  ASSERT_TRUE(run.WaitForText("Hit a Key.", kWineStart + kPastBanner)) << run.Screen();
+  // Joined on every way out of the test, a failed assertion too.
+  std::jthread holder([&] {
+    RunCommand({HOLD_FILE_UNDER_WINE, "Z:" + work.File("MYBOARD.SCR"), "Z:" + work.File("HELD"),
+                "10000"});
+  });
+  for (int i = 0; i < 600 && !std::filesystem::exists(work.File("HELD")); ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(std::filesystem::exists(work.File("HELD")));
+  run.Type("MYBOARD");
+  ASSERT_TRUE(run.WaitForText(std::string(kNamePrompt) + "MYBOARD")) << run.Screen();
+  run.Press("Enter");
+  std::this_thread::sleep_for(700ms);
+  std::vector<std::string> waiting;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+    waiting.push_back(entry.path().filename().string());
+  }
+  run.Press("C-c");
+  EXPECT_EQ(run.WaitForExit(), 0x3A) << run.Screen();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  holder.join();
+  std::sort(waiting.begin(), waiting.end());
+  std::sort(left.begin(), left.end());
+  // While it waited, its temporary file stood beside the held name.
+  ASSERT_EQ(waiting.size(), 3u) << ::testing::PrintToString(waiting);
+  EXPECT_TRUE(waiting[1].ends_with(".TMP")) << waiting[1];
+  EXPECT_EQ(left, (std::vector<std::string>{"HELD", "MYBOARD.SCR"}));
+  EXPECT_EQ(work.Read("MYBOARD.SCR"), "old\r\n");
 }
 
 TEST(WineE2e, AWindowTooSmallAtTheStartShowsTheNoticeUntilEscape) {

@@ -55,6 +55,11 @@ PosixCalls& PosixCalls::System() {
 
 namespace {
 
+// A new file is the owner's alone: read and write for the owner, nothing for
+// anyone else; the permission bits are the mode's low twelve.
+constexpr mode_t kOwnerOnly = 0600;
+constexpr mode_t kPermissionBits = 07777;
+
 // What may stand at a name for a new file to take its place.
 enum class Replaces {
   // A script holds a password and is written line by line: only a regular
@@ -260,7 +265,7 @@ int MakeNewFile(PosixCalls& calls, const std::string& path, unsigned& serial,
     do {
       fd = calls.Open(newName.c_str(),
                       O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                      0600);
+                      kOwnerOnly);
     } while (fd < 0 && errno == EINTR);
     // Someone else's file by chance: try the next name.
     if (fd < 0 && errno == EEXIST) continue;
@@ -268,7 +273,7 @@ int MakeNewFile(PosixCalls& calls, const std::string& path, unsigned& serial,
     // A narrow umask may have taken the owner's own rights.
     struct stat st {};
     if (calls.Fstat(fd, &st) != 0 ||
-        ((st.st_mode & 07777) != 0600 && calls.Fchmod(fd, 0600) != 0)) {
+        ((st.st_mode & kPermissionBits) != kOwnerOnly && calls.Fchmod(fd, kOwnerOnly) != 0)) {
       int failure = CreateErrorCode(errno);
       calls.Close(fd);
       calls.Unlink(newName.c_str());

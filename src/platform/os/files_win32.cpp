@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -31,9 +32,7 @@ struct ErrorRow {
 // number for number; the device errors are those DOS reported through its
 // critical-error handler.
 constexpr ErrorRow kErrorTable[] = {
-    // A missing file where a file is being created means a missing directory
-    // on the way to it.
-    {ERROR_FILE_NOT_FOUND, code::kPathNotFound},
+    {ERROR_FILE_NOT_FOUND, code::kIllegalFileName},
     {ERROR_PATH_NOT_FOUND, code::kPathNotFound},
     {ERROR_INVALID_DRIVE, code::kIllegalFileName},
     {ERROR_NO_MORE_FILES, code::kIllegalFileName},
@@ -242,6 +241,54 @@ void WhileHeld(const std::wstring& name, Attempt attempt) {
   }
 }
 
+// The temporary files made and not yet at their names. An ending that
+// leaves no time to unwind (Ctrl-C, the window closed) removes them from the
+// console's control handler, on a thread of its own; the list is never
+// destroyed, so that it is there whenever the handler comes.
+struct PendingFiles {
+  std::mutex lock;
+  std::vector<std::wstring> names;
+};
+
+PendingFiles& Pending() {
+  static auto* pending = new PendingFiles;
+  return *pending;
+}
+
+void Remember(const std::wstring& name) {
+  std::lock_guard<std::mutex> hold(Pending().lock);
+  Pending().names.push_back(name);
+}
+
+void Forget(const std::wstring& name) {
+  PendingFiles& pending = Pending();
+  std::lock_guard<std::mutex> hold(pending.lock);
+  auto found = std::find(pending.names.begin(), pending.names.end(), name);
+  if (found != pending.names.end()) pending.names.erase(found);
+}
+
+// Deletes a temporary file, again while another program (a scanner looking
+// at a new file) holds it without letting it be deleted, for up to two
+// seconds, as creating and renaming wait. A file that stays is left; its
+// name says what it is.
+void Delete(const std::wstring& name) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point giveUp = Clock::now() + kHeldAtMost;
+  for (;;) {
+    if (DeleteFileW(name.c_str())) return;
+    DWORD error = GetLastError();
+    bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    Clock::time_point now = Clock::now();
+    if (!held || now >= giveUp) return;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kLookAgainAfter, giveUp - now));
+  }
+}
+
+void RemoveTemporary(const std::wstring& name) {
+  Delete(name);
+  Forget(name);
+}
+
 // The directory part of a name, separator included: "C:\TELIX\" of
 // "C:\TELIX\MYBOARD.SCR", "C:" of "C:MYBOARD.SCR", nothing of "MYBOARD.SCR".
 std::wstring DirectoryOf(const std::wstring& name) {
@@ -256,15 +303,21 @@ struct NewFile {
   std::wstring name;
 };
 
+// Temporary names tried before giving up, and the room for one ("LW", the
+// process in hex, a 16-bit serial in hex, ".TMP").
+constexpr unsigned kTries = 100;
+constexpr size_t kLeafRoom = 32;
+constexpr unsigned kSerialBits = 0xFFFF;
+
 NewFile CreateTemporaryBeside(const std::wstring& name) {
   OwnerOnly security;
   std::wstring directory = DirectoryOf(name);
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::array<wchar_t, 32> leaf{};
+  for (unsigned attempt = 0; attempt < kTries; ++attempt) {
+    std::array<wchar_t, kLeafRoom> leaf{};
     std::swprintf(leaf.data(), leaf.size(), L"LW%lX%X.TMP", GetCurrentProcessId(),
-                  (static_cast<unsigned>(now.QuadPart) + attempt) & 0xFFFF);
+                  (static_cast<unsigned>(now.QuadPart) + attempt) & kSerialBits);
     NewFile file;
     file.name = directory + leaf.data();
     bool taken = false;
@@ -278,7 +331,10 @@ NewFile CreateTemporaryBeside(const std::wstring& name) {
       taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
       return taken;
     });
-    if (!taken) return file;
+    if (!taken) {
+      Remember(file.name);
+      return file;
+    }
   }
   Fail(ERROR_FILE_EXISTS);
 }
@@ -319,15 +375,22 @@ int NameLost(HANDLE handle, const std::wstring& name) {
   return gone ? code::kPathNotFound : code::kAccessDenied;
 }
 
+// When a new file takes its name: a script at once, so that its lines are
+// there as they are written; the error report, a whole file, only when Close
+// puts it there, so that it replaces the old report whole or not at all.
+enum class TakesName { kAtOnce, kWhenClosed };
+
 class Win32OutFile : public OutFile {
  public:
-  // A `whole` file stays under its temporary name until Close puts it at `finalName`.
-  Win32OutFile(NewFile file, std::wstring finalName, bool whole)
-      : file_(std::move(file)), finalName_(std::move(finalName)), whole_(whole) {}
+  // A whole file stays under its temporary name until Close puts it at `finalName`.
+  Win32OutFile(NewFile file, std::wstring finalName, TakesName takesName)
+      : file_(std::move(file)),
+        finalName_(std::move(finalName)),
+        whole_(takesName == TakesName::kWhenClosed) {}
   ~Win32OutFile() override {
     if (file_.handle == INVALID_HANDLE_VALUE) return;
     CloseHandle(file_.handle);
-    if (whole_) DeleteFileW(file_.name.c_str());
+    if (whole_) RemoveTemporary(file_.name);
   }
   Win32OutFile(const Win32OutFile&) = delete;
   Win32OutFile& operator=(const Win32OutFile&) = delete;
@@ -364,22 +427,23 @@ class Win32OutFile : public OutFile {
     int lost = error == ERROR_SUCCESS && !whole_ ? NameLost(handle, finalName_) : 0;
     if (!CloseHandle(handle) && error == ERROR_SUCCESS) error = GetLastError();
     if (error != ERROR_SUCCESS) {
-      if (whole_) DeleteFileW(file_.name.c_str());
+      if (whole_) RemoveTemporary(file_.name);
       Fail(error);
     }
     if (lost != 0) throw RuntimeError(lost, 0);
     if (!whole_) return;
     // A report that could not be written in full does not replace the old one.
     if (failed_) {
-      DeleteFileW(file_.name.c_str());
+      RemoveTemporary(file_.name);
       return;
     }
     try {
       MoveInto(file_.name, finalName_);
     } catch (...) {
-      DeleteFileW(file_.name.c_str());
+      RemoveTemporary(file_.name);
       throw;
     }
+    Forget(file_.name);
   }
 
  private:
@@ -390,30 +454,50 @@ class Win32OutFile : public OutFile {
   LONGLONG length_ = 0;
 };
 
-std::unique_ptr<OutFile> Open(const std::string& name, bool whole) {
+// A drive letter that names no drive is an invalid drive, as DOS said, not
+// a missing directory. A drive without its disk is there: it answers not
+// ready.
+void RefuseMissingDrive(const std::wstring& name) {
+  if (name.size() < 2 || name[1] != L':') return;
+  wchar_t letter = name[0];
+  if (!((letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z'))) return;
+  std::wstring root = name.substr(0, 2) + L"\\";
+  if (GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) Fail(ERROR_INVALID_DRIVE);
+}
+
+std::unique_ptr<OutFile> Open(const std::string& name, TakesName takesName) {
   std::wstring wide = WideName(name);
+  RefuseMissingDrive(wide);
   RefuseAnythingButAFile(wide);
   NewFile file = CreateTemporaryBeside(wide);
-  if (!whole) {
+  if (takesName == TakesName::kAtOnce) {
     try {
       MoveInto(file.name, wide);
     } catch (...) {
       CloseHandle(file.handle);
-      DeleteFileW(file.name.c_str());
+      RemoveTemporary(file.name);
       throw;
     }
+    Forget(file.name);
   }
-  return std::make_unique<Win32OutFile>(std::move(file), std::move(wide), whole);
+  return std::make_unique<Win32OutFile>(std::move(file), std::move(wide), takesName);
 }
 
 }  // namespace
 
+void RemovePendingTemporaries() {
+  PendingFiles& pending = Pending();
+  std::lock_guard<std::mutex> hold(pending.lock);
+  for (const std::wstring& name : pending.names) Delete(name);
+  pending.names.clear();
+}
+
 std::unique_ptr<OutFile> Win32FileSystem::Create(const std::string& name) {
-  return Open(name, false);
+  return Open(name, TakesName::kAtOnce);
 }
 
 std::unique_ptr<OutFile> Win32FileSystem::CreateWhole(const std::string& name) {
-  return Open(name, true);
+  return Open(name, TakesName::kWhenClosed);
 }
 
 }  // namespace lw

@@ -19,6 +19,11 @@ class Win32FileSystem : public FileSystem {
   std::unique_ptr<OutFile> CreateWhole(const std::string& name) override;
 };
 
+// Removes the temporary files of the files being made that are not yet at
+// their names. For an ending that leaves no time to unwind: the console's
+// control handler calls it, on a thread of its own, before the process ends.
+void RemovePendingTemporaries();
+
 // A Windows error number (GetLastError) as the program's code.
 int Win32ErrorCode(unsigned long error);
 

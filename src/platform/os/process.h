@@ -8,4 +8,9 @@ namespace lw {
 // program's memory (ptrace, /proc/PID/mem).
 void KeepMemoryPrivate();
 
+// On Windows, a drive without its disk would stop the program with the
+// system's own "No Disk" box; called first thing, so that such a failure
+// comes back to the program as its error code instead. Nothing elsewhere.
+void ReportDeviceErrorsAsCodes();
+
 }  // namespace lw

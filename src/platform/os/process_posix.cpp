@@ -18,4 +18,7 @@ void KeepMemoryPrivate() {
 #endif
 }
 
+// Device errors come back as error numbers here already.
+void ReportDeviceErrorsAsCodes() {}
+
 }  // namespace lw

@@ -26,6 +26,9 @@ struct SmallFile {
   std::string cause;  // the system's own words for a failure
 };
 
+// The bytes taken from the file at one read.
+inline constexpr std::size_t kReadChunk = 65536;
+
 // At most `limit` bytes are wanted; a larger file is kTooLarge, or, where
 // its size cannot be known beforehand, read to one byte past the limit.
 SmallFile ReadSmallFile(const std::string& path, std::size_t limit);

@@ -31,7 +31,7 @@ SmallFile::Outcome KindOf(const struct stat& st) {
 // Reads to the end, or to one byte past the limit.
 SmallFile ReadAll(int fd, std::size_t limit) {
   SmallFile file;
-  char buffer[65536];
+  char buffer[kReadChunk];
   while (file.bytes.size() <= limit) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;

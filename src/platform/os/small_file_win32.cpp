@@ -22,7 +22,7 @@ SmallFile Refused(SmallFile::Outcome outcome, std::string cause = "") {
 
 SmallFile ReadAll(std::FILE* stream, std::size_t limit) {
   SmallFile file;
-  char buffer[65536];
+  char buffer[kReadChunk];
   while (file.bytes.size() <= limit) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, stream);
     file.bytes.append(buffer, got);

@@ -57,6 +57,9 @@ TEST(Win32Files, CreationFailuresCarryTheirCodes) {
       {dir.File("MISSING\\NAME.SCR"), 76},
       {dir.File("MISSING/NAME.SCR"), 76},
       {"C:\\TELIX-NOT-HERE\\MYBOARD.SCR", 76},
+      // A drive letter that names no drive.
+      {"Q:\\X.SCR", 53},
+      {"Q:X.SCR", 53},
       {dir.File(std::string(300, 'N') + ".SCR"), 53},
       {dir.File("A?B.SCR"), 53},
       {dir.File("A<B.SCR"), 53},
@@ -283,6 +286,41 @@ TEST(Win32Files, AFileHeldLongerIsAccessDeniedAfterTwoSeconds) {
   }
 }
 
+// The temporary files in `dir`, by their names.
+std::vector<std::string> Temporaries(const test::TempDir& dir) {
+  std::vector<std::string> found;
+  for (const std::string& name : Names(dir)) {
+    if (name.ends_with(".TMP")) found.push_back(name);
+  }
+  return found;
+}
+
+// A report given up (the program ending by an error) deletes its temporary
+// file, waiting as creating and renaming do while a scanner holds it.
+TEST(Win32Files, ATemporaryFileHeldForAMomentIsStillDeleted) {
+  test::TempDir dir;
+  Win32FileSystem files;
+  auto report = files.CreateWhole(dir.File("ZELK30.ERR"));
+  report->WriteLine("x");
+  std::vector<std::string> temporaries = Temporaries(dir);
+  ASSERT_EQ(temporaries.size(), 1u);
+  // Held as a scanner holds a file: reading, letting others write, not delete.
+  HANDLE scanner = CreateFileA(dir.File(temporaries[0]).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(300ms);
+    CloseHandle(scanner);
+  });
+  Clock::time_point start = Clock::now();
+  report.reset();
+  Clock::duration took = Clock::now() - start;
+  letGo.join();
+  EXPECT_GE(took, 250ms);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+}
+
 TEST(Win32Files, OnlySymbolicLinksAndJunctionsCountAsLinks) {
   struct Case {
     const char* what;
@@ -308,7 +346,7 @@ TEST(Win32Files, SystemErrorsBecomeTheMonitorsCodes) {
     int code;
   };
   const Case cases[] = {
-      {ERROR_FILE_NOT_FOUND, 76},
+      {ERROR_FILE_NOT_FOUND, 53},
       {ERROR_PATH_NOT_FOUND, 76},
       {ERROR_INVALID_DRIVE, 53},
       {ERROR_NO_MORE_FILES, 53},
