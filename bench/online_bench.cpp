@@ -85,11 +85,23 @@ std::string Flood() {
 // Sends the flood once the caller is there, notes when its last byte left,
 // and keeps the line up until the caller goes.
 struct Flooder {
+  // With a pace, the flood goes in pieces of 64 KiB that many apart, so
+  // that it lasts long enough for the frame rate to show.
+  milliseconds pace{0};
   std::atomic<bool> sent = false;
   Clock::time_point lastByte{};
   void operator()(call::Connection& connection) {
     connection.Wait(Clock::now() + milliseconds(200));  // the caller's telnet options
-    connection.Send(Flood());
+    const std::string flood = Flood();
+    if (pace.count() == 0) {
+      connection.Send(flood);
+    } else {
+      constexpr size_t kPiece = 64 << 10;
+      for (size_t at = 0; at < flood.size(); at += kPiece) {
+        connection.Send(std::string_view(flood).substr(at, kPiece));
+        if (at + kPiece < flood.size()) std::this_thread::sleep_for(pace);
+      }
+    }
     lastByte = Clock::now();
     sent = true;
     const auto until = Clock::now() + seconds(30);
@@ -176,6 +188,7 @@ class BenchLink : public online::BoardLink {
 void BM_OnlineFloodFrames(benchmark::State& state) {
   for (auto _ : state) {
     Flooder flooder;
+    flooder.pace = milliseconds(state.range(0));
     OwnBoard board(std::ref(flooder));
     call::SignalWatch signals({});
     call::LiveLine line({"127.0.0.1", board.Port()}, ".", signals, nullptr);
@@ -189,6 +202,7 @@ void BM_OnlineFloodFrames(benchmark::State& state) {
     settings.address = "127.0.0.1";
     online::RunOnline(pc, link, std::move(settings));
     line.Close();
+    for (int i = 0; i < 100 && !flooder.sent; ++i) std::this_thread::sleep_for(milliseconds(10));
     if (!host.endShown || !flooder.sent) {
       state.SkipWithError("the end of the flood never showed");
       return;
@@ -207,7 +221,8 @@ void BM_OnlineFloodFrames(benchmark::State& state) {
         duration<double, std::milli>(*host.endShown - flooder.lastByte).count();
   }
 }
-BENCHMARK(BM_OnlineFloodFrames)->Iterations(1)->Unit(benchmark::kSecond);
+// At once, and paced to last about three seconds.
+BENCHMARK(BM_OnlineFloodFrames)->Arg(0)->Arg(18)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The same flood through the built binary in a pseudo-terminal: how long
 // after the board's last byte its end is on the terminal.
