@@ -93,6 +93,7 @@ int OnScreen(const lw::cli::Invocation& invocation) {
   options.downloads = invocation.live.downloads;
   options.transcript = invocation.live.transcript;
   options.showPassword = invocation.dryRun.showPassword;
+  options.quiet = invocation.dryRun.quiet;
   std::optional<lw::online::ScreenCall> call =
       lw::online::ScreenCall::Prepare(options, lw::PrintedErrors());
   if (!call) return lw::cli::kUsageStatus;
@@ -137,6 +138,7 @@ int Live(const lw::cli::Invocation& invocation) {
     call.downloads = invocation.live.downloads;
     call.showPassword = invocation.dryRun.showPassword;
     call.transcript = invocation.live.transcript;
+    call.quiet = invocation.dryRun.quiet;
     return lw::call::RunCall(call, lw::PrintedOutput(), lw::PrintedErrors());
   }
   lw::call::ServeOptions serve;

@@ -241,10 +241,12 @@ std::optional<Arrival> Board::Receive(Micros deadline) {
       Arrival arrival = std::move(pending_.front());
       pending_.pop_front();
       now_ = std::max(now_, arrival.at);
+      SeenByTheWait(shownText_.Feed(arrival.text));
       return arrival;
     }
     if (next <= deadline) {
       RunEvent();
+      SysopPromptIfAwaited();
       continue;
     }
     now_ = std::max(now_, deadline);
@@ -255,9 +257,13 @@ std::optional<Arrival> Board::Receive(Micros deadline) {
 TransferResult Board::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                             std::vector<Arrival>& taken) {
   const Micros givesUp = now_ + kReceiverWaits;
-  const std::string wanted = Upper(file);
   for (;;) {
-    if (sending_.active && sending_.file == wanted && sending_.letter == protocol.letter) {
+    // The receiver takes whatever its protocol brings: Xmodem and ASCII
+    // carry no name, so the file is saved under the script's; Ymodem's
+    // sender names it.
+    if (sending_.active && sending_.letter == protocol.letter) {
+      const std::string sent = sending_.file;
+      const std::string savedAs = protocol.letter == 'Y' ? sent : std::string(file);
       const Micros start = std::max(now_, sending_.from);
       while (!pending_.empty() && pending_.front().at <= start) {
         taken.push_back(std::move(pending_.front()));
@@ -270,9 +276,9 @@ TransferResult Board::ReceiveFile(const lines::ProtocolCode& protocol, std::stri
       now_ = start + TransferTime(protocol.letter, kFileBytes);
       outputFree_ = std::max(outputFree_, now_);
       sending_.active = false;
-      facts_.sent.push_back(wanted);
+      facts_.sent.push_back(sent);
       EndTransfer(FileEnd::kWhole);
-      return {true, kFileBytes, ""};
+      return {true, kFileBytes, "", savedAs == file ? "" : savedAs};
     }
     Micros next = NextEvent();
     if (!pending_.empty() && pending_.front().at <= givesUp && pending_.front().at <= next) {
@@ -332,6 +338,10 @@ void Board::AskFor(Ask kind, std::string_view prompt) {
     Answer(kind, *answer, prompt, std::nullopt);
     return;
   }
+  PutQuestion(kind, prompt);
+}
+
+void Board::PutQuestion(Ask kind, std::string_view prompt) {
   ask_ = kind;
   askText_ = std::string(prompt);
   askedAt_ = now_;
@@ -395,6 +405,7 @@ void Board::Record(Ask kind, const std::string& answer, std::string_view prompt,
   taken.echoedAt = answerEchoedAt_;
   taken.at = now_;
   taken.shownAt = shownAt;
+  taken.sysops = kind == Ask::kSysop;
   facts_.taken.push_back(std::move(taken));
 }
 
@@ -422,8 +433,8 @@ Board::Handler Board::HandlerFor(Ask kind) {
       return &Board::AnswerMailPause;
     case Ask::kCommand:
       return &Board::AnswerCommand;
-    case Ask::kOwn:
-      return &Board::AnswerOwn;
+    case Ask::kSysop:
+      return &Board::AnswerSysop;
     case Ask::kDate:
       return &Board::AnswerDate;
     case Ask::kDirectory:
@@ -553,12 +564,9 @@ void Board::AnswerCommand(const Reply& reply) {
   }
 }
 
-void Board::AnswerOwn(const Reply&) {
-  if (++ownNext_ < traits_.ownPrompts.size()) {
-    AskFor(Ask::kOwn, traits_.ownPrompts[ownNext_]);
-  } else {
-    CommandPrompt();
-  }
+// Whatever the sysop's prompt was for, the board is back at its commands.
+void Board::AnswerSysop(const Reply&) {
+  CommandPrompt();
 }
 
 void Board::AnswerDate(const Reply& reply) {
@@ -674,21 +682,60 @@ int Board::MinutesLeft() const {
 }
 
 void Board::CommandPrompt() {
-  const bool ownDue = !ownStarted_ && !traits_.ownPrompts.empty() &&
-                      commandsDone_ >= traits_.ownPromptsAfter && stacked_.empty();
-  if (!ownDue) {
-    AskFor(Ask::kCommand, "\r\n" + texts::CommandPrompt(MinutesLeft()));
-    return;
-  }
-  // The sysop's own prompts follow on from the command prompt.
-  ownStarted_ = true;
-  Emit("\r\n" + texts::CommandPrompt(MinutesLeft()));
-  AskFor(Ask::kOwn, traits_.ownPrompts.front());
+  AskFor(Ask::kCommand, "\r\n" + texts::CommandPrompt(MinutesLeft()));
 }
 
 void Board::CommandDone() {
-  ++commandsDone_;
   CommandPrompt();
+}
+
+// ---- the sysop's own prompts ----
+
+// The model cannot know the sysop's own menus and questions; the script's
+// waits tell them. A board of this family runs them from its command
+// prompt: where the script waits there for a text that nothing on its way
+// holds, not even the echo of what was typed, that text is the sysop's
+// prompt, and it comes now. Nowhere else does the model show one, and on
+// a board set up otherwise than the script's own, only for the waits that
+// met one there: a wait meant for the board's own prompt stays that.
+void Board::WaitBegins(int scriptLine, std::string_view text, std::string_view seen) {
+  awaited_.reset();
+  if (!sysopPromptsAnywhere_ && std::find(traits_.sysopWaits.begin(), traits_.sysopWaits.end(),
+                                          scriptLine) == traits_.sysopWaits.end()) {
+    return;
+  }
+  awaited_ = std::string(text);
+  awaitedBy_ = scriptLine;
+  awaitedCame_ = false;
+  awaitedTail_.clear();
+  SeenByTheWait(seen);
+  SysopPromptIfAwaited();
+}
+
+void Board::SeenByTheWait(std::string_view text) {
+  if (!awaited_ || awaitedCame_) return;
+  awaitedTail_ += text;
+  if (awaitedTail_.find(*awaited_) != std::string::npos) {
+    awaitedCame_ = true;
+    awaitedTail_.clear();
+    return;
+  }
+  // Only the end of what came can still begin the text.
+  const size_t keep = awaited_->size() - 1;
+  if (awaitedTail_.size() > keep) awaitedTail_.erase(0, awaitedTail_.size() - keep);
+}
+
+void Board::SysopPromptIfAwaited() {
+  if (!awaited_ || awaitedCame_ || !carrier_) return;
+  if (ask_ != Ask::kCommand && ask_ != Ask::kSysop) return;
+  if (!typed_.empty() || sending_.active || hangUpAt_ != kNever) return;
+  // What is on its way, as the caller's screen will show it.
+  ansi::ShownText screen = shownText_;
+  std::string coming = awaitedTail_;
+  for (const Arrival& arrival : pending_) coming += screen.Feed(arrival.text);
+  if (coming.find(*awaited_) != std::string::npos) return;
+  facts_.sysopWaits.push_back({awaitedBy_, now_});
+  PutQuestion(Ask::kSysop, "\r\n" + *awaited_);
 }
 
 void Board::StartListing() {

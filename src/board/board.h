@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ansi/emulator.h"
 #include "run/line.h"
 #include "board/traits.h"
 
@@ -47,6 +48,7 @@ class Board : public Line {
     // When the echo of the typed line it came from had arrived; none when
     // nothing was echoed.
     std::optional<Micros> echoedAt;
+    bool sysops = false;  // the sysop's own prompt took it
   };
 
   // What the caller got done, as the board saw it.
@@ -63,6 +65,12 @@ class Board : public Line {
     bool callerHungUp = false;
     std::string askingAtHangUp;  // what the board was asking when the caller hung up
     std::vector<Taken> taken;    // every answer, in the order the board took them
+    // The waits a sysop's prompt met: the script's line, and when.
+    struct SysopWait {
+      int line = 0;
+      Micros at{0};
+    };
+    std::vector<SysopWait> sysopWaits;
   };
   const Facts& facts() const { return facts_; }
 
@@ -82,10 +90,17 @@ class Board : public Line {
   void HangUp() override;
   void Send(std::string_view bytes) override;
   void TypedBy(int scriptLine) override { typingLine_ = scriptLine; }
+  void WaitBegins(int scriptLine, std::string_view text, std::string_view seen) override;
+  void WaitEnds() override { awaited_.reset(); }
   std::optional<Arrival> Receive(Micros deadline) override;
   TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
                        std::vector<Arrival>& taken) override;
   std::string Asking() const override;
+
+  // Shows a sysop's prompt for any wait at the command prompt that nothing
+  // else would meet, not only for the traits' `sysopWaits`: the script's
+  // own board, played once to learn which of its waits those are.
+  void ShowsSysopPromptsAnywhere() { sysopPromptsAnywhere_ = true; }
 
   // The board served over a real connection: on the real clock, as fast as
   // the connection goes, with its files sent by a real sender.
@@ -118,7 +133,7 @@ class Board : public Line {
     kMail,
     kMailPause,
     kCommand,
-    kOwn,
+    kSysop,  // the sysop's own prompt, which the script waits for
     kDate,
     kDirectory,
     kMore,
@@ -166,6 +181,7 @@ class Board : public Line {
   void Transmit(Arrival arrival, long bytes);
 
   void AskFor(Ask kind, std::string_view prompt);
+  void PutQuestion(Ask kind, std::string_view prompt);
   void TakeLine(const TypedLine& line);
   void Answer(Ask kind, const std::string& answer, std::string_view prompt,
               std::optional<Micros> shownAt);
@@ -183,7 +199,7 @@ class Board : public Line {
   void AnswerMail(const Reply& reply);
   void AnswerMailPause(const Reply& reply);
   void AnswerCommand(const Reply& reply);
-  void AnswerOwn(const Reply& reply);
+  void AnswerSysop(const Reply& reply);
   void AnswerDate(const Reply& reply);
   void AnswerDirectory(const Reply& reply);
   void AnswerMore(const Reply& reply);
@@ -200,6 +216,8 @@ class Board : public Line {
   void AfterPassword();
   void MailQuestion();
   void CommandPrompt();
+  void SeenByTheWait(std::string_view text);
+  void SysopPromptIfAwaited();
   void CommandDone();
   void StartListing();
   void AskDirectory();
@@ -250,9 +268,15 @@ class Board : public Line {
   char letter_ = 0;
   bool goodbyeAfter_ = false;
   Sending sending_;
-  int commandsDone_ = 0;
-  size_t ownNext_ = 0;
-  bool ownStarted_ = false;
+  // What the script waits for, while it waits: whether it came, and the
+  // end of what came, in which it may still begin.
+  bool sysopPromptsAnywhere_ = false;
+  // What the caller's screen has shown of what arrived, as the waits see it.
+  ansi::ShownText shownText_;
+  std::optional<std::string> awaited_;
+  int awaitedBy_ = 0;  // the script line that waits
+  bool awaitedCame_ = false;
+  std::string awaitedTail_;
 
   Facts facts_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "board/board.h"
 #include "board/board_texts.h"
+#include "run/interpreter.h"
 #include "run/tokens.h"
 
 namespace lw::board {
@@ -33,43 +35,6 @@ constexpr int kListingPastOnePage = 40;
 // a bit, so that a listing without NS stops at More? once.
 constexpr int kOnePage = 8;
 constexpr int kPastOnePage = 25;
-
-// Every prompt and text of the model that a wait could meet. Texts that
-// carry a number or a name take a typical one.
-std::vector<std::string> ModelTexts() {
-  std::vector<std::string> all = {
-      std::string(texts::kLanguagesHeading),
-      std::string(texts::kLanguagePrompt),
-      std::string(texts::kGraphicsPrompt),
-      std::string(texts::kFirstNamePrompt),
-      std::string(texts::kLastNamePrompt),
-      std::string(texts::kNameConfirmPrompt),
-      std::string(texts::kPasswordPrompt),
-      std::string(texts::kPressEnter),
-      std::string(texts::kBulletinScan),
-      std::string(texts::kMailScanPrompt),
-      std::string(texts::kMailScanning),
-      std::string(texts::kMailAborts),
-      texts::CommandPrompt(kTypicalCommandMinutesLeft),
-      std::string(texts::kDatePrompt),
-      std::string(texts::kDirectoryPrompt),
-      texts::MorePrompt(kTypicalMoreMinutesLeft),
-      std::string(texts::kDownloadNamePrompt),
-      texts::Checking("JOHN"),
-      std::string(texts::kProtocolPrompt),
-      std::string(texts::kDownloadGoPrompt),
-      std::string(texts::kSending),
-      texts::TransferSuccessful("JOHN"),
-      std::string(texts::kLogoffPrompt),
-      texts::MinutesUsed(kTypicalMinutesUsed),
-      texts::ThanksForCalling("JOHN"),
-  };
-  int number = 1;
-  for (std::string_view language : texts::kLanguageNames) {
-    all.push_back(std::to_string(number++) + " - " + std::string(language));
-  }
-  return all;
-}
 
 bool In(std::string_view text, std::string_view prompt) {
   return !text.empty() && prompt.find(text) != std::string_view::npos;
@@ -130,8 +95,39 @@ std::string_view DownloadPromptText(DownloadPrompt prompt) {
 
 }  // namespace
 
-bool ModelShows(std::string_view text) {
-  return !PromptsHolding(text).empty();
+std::vector<std::string> ModelTexts() {
+  std::vector<std::string> all = {
+      std::string(texts::kLanguagesHeading),
+      std::string(texts::kLanguagePrompt),
+      std::string(texts::kGraphicsPrompt),
+      std::string(texts::kFirstNamePrompt),
+      std::string(texts::kLastNamePrompt),
+      std::string(texts::kNameConfirmPrompt),
+      std::string(texts::kPasswordPrompt),
+      std::string(texts::kPressEnter),
+      std::string(texts::kBulletinScan),
+      std::string(texts::kMailScanPrompt),
+      std::string(texts::kMailScanning),
+      std::string(texts::kMailAborts),
+      texts::CommandPrompt(kTypicalCommandMinutesLeft),
+      std::string(texts::kDatePrompt),
+      std::string(texts::kDirectoryPrompt),
+      texts::MorePrompt(kTypicalMoreMinutesLeft),
+      std::string(texts::kDownloadNamePrompt),
+      texts::Checking("JOHN"),
+      std::string(texts::kProtocolPrompt),
+      std::string(texts::kDownloadGoPrompt),
+      std::string(texts::kSending),
+      texts::TransferSuccessful("JOHN"),
+      std::string(texts::kLogoffPrompt),
+      texts::MinutesUsed(kTypicalMinutesUsed),
+      texts::ThanksForCalling("JOHN"),
+  };
+  int number = 1;
+  for (std::string_view language : texts::kLanguageNames) {
+    all.push_back(std::to_string(number++) + " - " + std::string(language));
+  }
+  return all;
 }
 
 std::vector<std::string> PromptsHolding(std::string_view text) {
@@ -146,7 +142,9 @@ namespace {
 
 // Reads the board off the script, statement by statement: each send
 // answers the prompt its last wait waited for, and what the script waits
-// for after it tells what the board shows next.
+// for after it tells what the board shows next. A wait tells a trait only
+// where the board would show that prompt: a text of the sysop's own may
+// hold the same words anywhere.
 class Derivation {
  public:
   explicit Derivation(const Script& script) : acting_(Acting(script)) {}
@@ -154,9 +152,10 @@ class Derivation {
   Traits Run() {
     for (size_t i = 0; i < acting_.size(); ++i) {
       if (acting_[i]->form == Form::kWait) {
-        OnWait(*acting_[i]);
+        OnWait(i);
       } else if (acting_[i]->form == Form::kSend) {
         OnSend(i);
+        ++sends_;
       }
     }
     return traits_;
@@ -167,23 +166,26 @@ class Derivation {
     return i + 1 < acting_.size() ? acting_[i + 1] : nullptr;
   }
 
-  void OnWait(const Statement& st) {
+  void OnWait(size_t i) {
+    const Statement& st = *acting_[i];
     std::string_view text = st.Typed();
-    if (In(text, texts::kLanguagePrompt) && !In(text, texts::kGraphicsPrompt)) {
+    // The language prompt comes first, before anything is typed.
+    if (sends_ == 0 && In(text, texts::kLanguagePrompt) && !In(text, texts::kGraphicsPrompt)) {
       traits_.languages = kSeveralLanguages;
     }
-    // Only a text of the confirmation's own, not one every prompt holds.
-    if (In(text, texts::kNameConfirmPrompt) && PromptsHolding(text).size() == 1) {
+    // The confirmation comes right after the names; only a text of its own,
+    // not one every prompt holds, tells it.
+    const bool afterNames = i > 0 && acting_[i - 1]->form == Form::kSend &&
+                            (WaitIn(lastWait_, texts::kFirstNamePrompt) ||
+                             WaitIn(lastWait_, texts::kLastNamePrompt));
+    if (afterNames && In(text, texts::kNameConfirmPrompt) && PromptsHolding(text).size() == 1) {
       traits_.nameConfirm = true;
     }
-    if (In(text, texts::MorePrompt(kTypicalMoreMinutesLeft))) {
+    // More? stops a listing: between the N command and the next command prompt.
+    if (listing_ && In(text, texts::MorePrompt(kTypicalMoreMinutesLeft))) {
       traits_.newFiles = kListingPastOnePage;
     }
-    if (!text.empty() && !ModelShows(text)) {
-      traits_.ownPrompts.emplace_back(text);
-      if (!ownStarted_) traits_.ownPromptsAfter = commands_;
-      ownStarted_ = true;
-    }
+    if (In(text, texts::CommandPrompt(kTypicalCommandMinutesLeft))) listing_ = false;
     lastWait_ = &st;
   }
 
@@ -208,7 +210,7 @@ class Derivation {
   }
 
   void OnCommand(size_t i, const std::vector<std::string>& tokens, const std::string& first) {
-    if (first == "N" || first == "D") ++commands_;
+    if (first == "N") listing_ = true;
     if (first == "N" && !listingSeen_) {
       listingSeen_ = true;
       traits_.dirFirst = tokens.size() < 2 || IsDirectory(tokens[1]) || !IsDate(tokens[1]);
@@ -237,14 +239,29 @@ class Derivation {
   bool downloadSeen_ = false;
   bool goodbyeSeen_ = false;
   bool listingSeen_ = false;
-  int commands_ = 0;
-  bool ownStarted_ = false;
+  bool listing_ = false;  // after an N command, until the next command prompt
+  int sends_ = 0;
 };
 
 }  // namespace
 
 Traits DeriveTraits(const Script& script) {
-  return Derivation(script).Run();
+  Traits traits = Derivation(script).Run();
+  const bool dials = std::any_of(script.statements.begin(), script.statements.end(),
+                                 [](const Statement& st) { return st.form == Form::kDial; });
+  Board board(traits, dials ? Board::Call::kStartsAtDial : Board::Call::kAlreadyUp);
+  board.ShowsSysopPromptsAnywhere();
+  std::vector<run::Event> events;
+  const run::PlayResult played = run::Play(script, board, events);
+  // Once the call has gone wrong, an unmet wait tells nothing of the sysop.
+  for (const Board::Facts::SysopWait& wait : board.facts().sysopWaits) {
+    if (played.failure && wait.at >= played.failure->at) break;
+    if (std::find(traits.sysopWaits.begin(), traits.sysopWaits.end(), wait.line) ==
+        traits.sysopWaits.end()) {
+      traits.sysopWaits.push_back(wait.line);
+    }
+  }
+  return traits;
 }
 
 namespace {

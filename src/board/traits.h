@@ -27,11 +27,10 @@ struct Traits {
   bool nameConfirm = false;    // "Is this correct?" after the names
   bool displayWords = false;   // the sysop's displays hold words short waits match
 
-  // The sysop's own prompts, which the script's own wait texts describe:
-  // they come in turn after the command prompt that follows the script's
-  // `ownPromptsAfter`-th command.
-  std::vector<std::string> ownPrompts;
-  int ownPromptsAfter = 0;
+  // The script lines whose waits are for the sysop's own prompts, which the
+  // board shows where the script waits for them: the waits that met one on
+  // the script's own board.
+  std::vector<int> sysopWaits;
 
   bool operator==(const Traits&) const = default;
 };
@@ -79,8 +78,9 @@ std::string Describe(const Traits& traits);
 // The value of one trait as the table shows it.
 std::string TraitValue(const Traits& traits, std::string_view name);
 
-// True when the model's board shows `text` inside one of its prompts.
-bool ModelShows(std::string_view text);
+// Every prompt and text of the model that a wait could meet. Texts that
+// carry a number or a name take a typical one.
+std::vector<std::string> ModelTexts();
 // The prompts of the model that hold the text.
 std::vector<std::string> PromptsHolding(std::string_view text);
 

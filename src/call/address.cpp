@@ -63,6 +63,16 @@ std::optional<Address> ParseAddress(std::string_view text, int defaultPort) {
   return address;
 }
 
+std::optional<Address> ParseCallAddress(std::string_view text) {
+  constexpr std::string_view kTelnet = "telnet://", kRaw = "raw://";
+  if (text.starts_with(kTelnet)) return ParseAddress(text.substr(kTelnet.size()));
+  if (!text.starts_with(kRaw)) return ParseAddress(text);
+  std::optional<Address> address = ParseAddress(text.substr(kRaw.size()), 0);
+  if (!address || address->port == 0) return std::nullopt;
+  address->framing = Address::Framing::kRaw;
+  return address;
+}
+
 std::optional<Address> ParseListenAddress(std::string_view text) {
   if (std::optional<int> port = Port(text)) return Address{"127.0.0.1", *port};
   std::optional<Address> address = ParseAddress(text, 0);

@@ -77,7 +77,9 @@ Connection::Dialled Connection::Dial(const Address& address, std::chrono::millis
     }
     if (error == 0) {
       NoDelay(fd);
-      return {std::make_unique<Connection>(fd, TelnetCodec::Side::kCaller, wakeFd), ""};
+      return {std::make_unique<Connection>(fd, TelnetCodec::Side::kCaller, wakeFd,
+                                           address.framing),
+              ""};
     }
     close(fd);
     if (error == ECONNREFUSED) {
@@ -96,12 +98,17 @@ Connection::Dialled Connection::Dial(const Address& address, std::chrono::millis
   return {nullptr, why};
 }
 
-Connection::Connection(int fd, TelnetCodec::Side side, int wakeFd)
-    : fd_(fd), wakeFd_(wakeFd), codec_(side) {
+Connection::Connection(int fd, TelnetCodec::Side side, int wakeFd, Address::Framing framing)
+    : fd_(fd), wakeFd_(wakeFd), framing_(framing), codec_(side) {
   const int flags = fcntl(fd_, F_GETFL);
   fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
   NoDelay(fd_);
-  codec_.Open();
+  // A telnet server sends its Data Mark as urgent data (after a transfer,
+  // say): read in its place in the stream, it is telnet's to see, and no
+  // byte of it is left out of order in the data.
+  int inline_ = 1;
+  setsockopt(fd_, SOL_SOCKET, SO_OOBINLINE, &inline_, sizeof inline_);
+  if (framing_ == Address::Framing::kTelnet) codec_.Open();
   Flush();
 }
 
@@ -115,13 +122,23 @@ void Connection::Close() {
   fd_ = -1;
 }
 
+// The peer's bytes into the data, through telnet unless the port is raw.
+void Connection::Take(std::string_view wire) {
+  if (framing_ == Address::Framing::kRaw) {
+    data_ += wire;
+    return;
+  }
+  codec_.Feed(wire);
+  data_ += codec_.TakeData();
+}
+
 void Connection::ReadSome() {
   char buffer[16384];
-  for (;;) {
+  for (size_t read_ = 0; read_ < kReadMost;) {
     const ssize_t got = read(fd_, buffer, sizeof buffer);
     if (got > 0) {
-      codec_.Feed(std::string_view(buffer, static_cast<size_t>(got)));
-      data_ += codec_.TakeData();
+      Take(std::string_view(buffer, static_cast<size_t>(got)));
+      read_ += static_cast<size_t>(got);
       if (static_cast<size_t>(got) < sizeof buffer) break;
       continue;
     }
@@ -141,8 +158,13 @@ Connection::Woke Connection::Wait(Clock::time_point until) {
     pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const int ready = poll(waits, wakeFd_ >= 0 ? 2 : 1, MillisUntil(until));
     if (ready < 0 && errno == EINTR) continue;
+    // A signal goes before whatever else is coming, and so does the time:
+    // a board that sends only telnet's own bytes gives no data, but the
+    // wait still ends when it is due.
+    if (ready > 0 && (waits[1].revents & POLLIN) != 0) return Woke::kWake;
     if (ready > 0 && (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
       ReadSome();
+      if (data_.empty() && Open() && Clock::now() >= until) return Woke::kTime;
       continue;
     }
     if (ready > 0) return Woke::kWake;
@@ -151,7 +173,11 @@ Connection::Woke Connection::Wait(Clock::time_point until) {
 }
 
 void Connection::Send(std::string_view data) {
-  codec_.Send(data);
+  if (framing_ == Address::Framing::kRaw) {
+    unsent_ += data;
+  } else {
+    codec_.Send(data);
+  }
   Flush();
 }
 
@@ -174,8 +200,7 @@ void Connection::Flush() {
         char buffer[16384];
         const ssize_t got = read(fd_, buffer, sizeof buffer);
         if (got > 0) {
-          codec_.Feed(std::string_view(buffer, static_cast<size_t>(got)));
-          data_ += codec_.TakeData();
+          Take(std::string_view(buffer, static_cast<size_t>(got)));
           unsent_ += codec_.TakeWire();
         } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
           peerClosed_ = true;
@@ -187,6 +212,44 @@ void Connection::Flush() {
     peerClosed_ = true;  // the peer is gone: what was left unsent is lost with the line
     unsent_.clear();
   }
+}
+
+namespace {
+
+// A connection as the live line's wire, its waits on the line's clock.
+class SocketWire : public Wire {
+ public:
+  SocketWire(std::unique_ptr<Connection> connection, Clock::time_point start)
+      : connection_(std::move(connection)), start_(start) {}
+  Woke Wait(Micros until) override {
+    return connection_->Wait(until == Micros::max() ? Clock::time_point::max() : start_ + until);
+  }
+  std::string TakeData() override { return connection_->TakeData(); }
+  void Send(std::string_view data) override { connection_->Send(data); }
+  bool Open() const override { return connection_->Open(); }
+  bool PeerClosed() const override { return connection_->PeerClosed(); }
+  void Close() override { connection_->Close(); }
+  bool TelnetSeen() const override { return connection_->Codec().TelnetSeen(); }
+  int Fd() const override { return connection_->Fd(); }
+
+ private:
+  std::unique_ptr<Connection> connection_;
+  Clock::time_point start_;
+};
+
+}  // namespace
+
+SocketEdge::SocketEdge(std::chrono::milliseconds connectTimeout, int wakeFd)
+    : connectTimeout_(connectTimeout), wakeFd_(wakeFd), start_(Clock::now()) {}
+
+Micros SocketEdge::Now() const {
+  return std::chrono::duration_cast<Micros>(Clock::now() - start_);
+}
+
+std::unique_ptr<Wire> SocketEdge::Dial(const Address& address) {
+  Connection::Dialled dialled = Connection::Dial(address, connectTimeout_, wakeFd_);
+  if (!dialled.connection) throw NoConnection(dialled.why);
+  return std::make_unique<SocketWire>(std::move(dialled.connection), start_);
 }
 
 }  // namespace lw::call

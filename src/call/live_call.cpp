@@ -4,17 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <map>
-#include <sstream>
 
 #include "ansi/emulator.h"
 
 #include "board/board_texts.h"
 #include "dryrun/dry_run.h"
+#include "dryrun/report.h"
 #include "run/tokens.h"
 
 namespace lw::call {
@@ -57,49 +58,112 @@ void Hide(std::string& text, const std::string& password) {
 struct Requests {
   std::string name;
   std::string password;
-  bool loggedOn = false;
+  // The waits that matched after the password went: the board went on
+  // past it when the next prompt came and the line stayed up after it.
+  int promptsAfterPassword = 0;
   bool mailScanned = false;
   bool listed = false;
   bool leaving = false;
 };
 
-Requests ReadRequests(const run::Script& script, std::vector<Event>& events) {
-  std::map<int, const run::Statement*> byLine;
-  for (const run::Statement& st : script.statements) byLine[st.line] = &st;
-  Requests done;
-  std::string_view matched;
-  bool passwordSent = false, mailAsked = false, listAsked = false;
-  for (Event& event : events) {
-    const auto found = byLine.find(event.line);
-    const run::Statement* st = found == byLine.end() ? nullptr : found->second;
-    if (event.kind == Event::kMatched && st != nullptr) {
-      done.loggedOn = done.loggedOn || passwordSent;
-      done.mailScanned = done.mailScanned || mailAsked;
-      done.listed = done.listed || listAsked;
-      matched = st->Typed();
-      continue;
+// Reads the requests event by event as the call goes, and hides the
+// password in each event: in the send that typed it and wherever the board
+// showed it back.
+class RequestReader {
+ public:
+  explicit RequestReader(const run::Script& script) {
+    for (const run::Statement& st : script.statements) byLine_[st.line] = &st;
+  }
+
+  void Take(Event& event) {
+    Read(event);
+    if (event.kind == Event::kSend && event.masked.empty() && !done_.password.empty() &&
+        event.text.find(done_.password) != std::string::npos) {
+      event.masked = event.text;
+      Hide(event.masked, done_.password);
     }
-    if (event.kind != Event::kSend || st == nullptr || st->form != Form::kSend) continue;
+    if (event.kind == Event::kBoard || event.kind == Event::kReceiver) {
+      Hide(event.text, done_.password);
+    }
+  }
+  const Requests& Done() const { return done_; }
+
+ private:
+  void Read(Event& event) {
+    const auto found = byLine_.find(event.line);
+    const run::Statement* st = found == byLine_.end() ? nullptr : found->second;
+    if (event.kind == Event::kMatched && st != nullptr) {
+      if (passwordSent_) ++done_.promptsAfterPassword;
+      done_.mailScanned = done_.mailScanned || mailAsked_;
+      done_.listed = done_.listed || listAsked_;
+      matched_ = st->Typed();
+      return;
+    }
+    if (event.kind != Event::kSend || st == nullptr || st->form != Form::kSend) return;
     const std::vector<std::string> tokens = run::Tokens(st->Typed());
     const std::string first = tokens.empty() ? "" : run::Upper(tokens.front());
-    if (Within(matched, board::texts::kFirstNamePrompt)) {
-      done.name = run::Upper(BeforeEnter(st->Typed()));
-    } else if (Within(matched, board::texts::kPasswordPrompt)) {
-      passwordSent = true;
-      done.password = BeforeEnter(st->Typed());
+    if (Within(matched_, board::texts::kFirstNamePrompt)) {
+      done_.name = run::Upper(BeforeEnter(st->Typed()));
+    } else if (Within(matched_, board::texts::kPasswordPrompt)) {
+      passwordSent_ = true;
+      done_.password = BeforeEnter(st->Typed());
       event.masked = Masked(event.text);
-    } else if (Within(matched, board::texts::kMailScanPrompt)) {
-      mailAsked = first.empty() || first == "Y";
-    } else if (Within(matched, board::texts::CommandPrompt(0))) {
-      listAsked = listAsked || first == "N";
+    } else if (Within(matched_, board::texts::kMailScanPrompt)) {
+      mailAsked_ = first.empty() || first == "Y";
+    } else if (Within(matched_, board::texts::CommandPrompt(0))) {
+      listAsked_ = listAsked_ || first == "N";
     }
     // A goodbye is often typed after a Press-Enter, ahead of the command
     // prompt it answers.
-    if (passwordSent && !Within(matched, board::texts::kPasswordPrompt)) {
-      done.leaving = done.leaving || first == "G" || first == "BYE";
+    if (passwordSent_ && !Within(matched_, board::texts::kPasswordPrompt)) {
+      done_.leaving = done_.leaving || first == "G" || first == "BYE";
     }
   }
-  return done;
+
+  std::map<int, const run::Statement*> byLine_;
+  Requests done_;
+  std::string_view matched_;
+  bool passwordSent_ = false, mailAsked_ = false, listAsked_ = false;
+};
+
+std::vector<std::string> Heading(const run::Script& script, const Address& address) {
+  return {"Call of " + script.name + " to " +
+              (address.framing == Address::Framing::kRaw ? "raw TCP " : "telnet ") +
+              address.Shown(),
+          "reading: a wait matches what arrived since the previous match, letters as they are; a "
+          "time-out jumps; \"|\" is Enter"};
+}
+
+// The verdict from what the board answered and how the call ended.
+run::Verdict LiveVerdict(const Requests& done, const run::PlayResult& play,
+                         const LiveLine::Facts& facts) {
+  run::Verdict verdict;
+  verdict.length = play.length;
+  verdict.failure = play.failure;
+  verdict.passed = !play.failure.has_value();
+  // A board that takes the password asks on; one that refuses it may
+  // still say "continue" before it hangs up.
+  const bool loggedOn = done.promptsAfterPassword >= 2 ||
+                        (done.promptsAfterPassword == 1 && !facts.boardHungUp);
+  if (loggedOn) {
+    verdict.achieved.push_back(done.name.empty() ? "logged on" : "logged on as " + done.name);
+  }
+  if (done.mailScanned) verdict.achieved.push_back("mail scanned");
+  if (done.listed) verdict.achieved.push_back("new files listed");
+  for (const std::string& received : play.received) verdict.achieved.push_back(received);
+  verdict.missed = play.missed;
+  if (!facts.endedBy.empty()) {
+    verdict.achieved.push_back("hung up on " + facts.endedBy);
+  } else if (done.leaving && (facts.boardHungUp || facts.callerHungUp)) {
+    verdict.achieved.push_back("left the board");
+  } else if (facts.callerHungUp) {
+    verdict.achieved.push_back("hung up");
+  } else if (facts.boardHungUp) {
+    verdict.achieved.push_back("the board hung up");
+  } else if (facts.connected) {
+    verdict.achieved.push_back("still on line when the script ended");
+  }
+  return verdict;
 }
 
 // The live line with the board's screen kept behind it, though nobody
@@ -113,6 +177,10 @@ class ScreenedLine : public run::Line {
   void HangUp() override { inner_.HangUp(); }
   void Send(std::string_view bytes) override { inner_.Send(bytes); }
   void TypedBy(int scriptLine) override { inner_.TypedBy(scriptLine); }
+  void WaitBegins(int scriptLine, std::string_view text, std::string_view seen) override {
+    inner_.WaitBegins(scriptLine, text, seen);
+  }
+  void WaitEnds() override { inner_.WaitEnds(); }
   std::optional<run::Arrival> Receive(Micros deadline) override {
     std::optional<run::Arrival> arrival = inner_.Receive(deadline);
     if (arrival && arrival->kind != run::Arrival::kNote) Show(arrival->text);
@@ -141,89 +209,70 @@ class ScreenedLine : public run::Line {
   ansi::Emulator emulator_;
 };
 
-// The report into the transcript file too; never through a link.
-bool WriteTranscript(const std::string& path, const dryrun::Report& report, bool showPassword,
-                     std::ostream& err) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    err << "logwright: the transcript " << path << ": "
-        << (errno == ELOOP ? "is a symbolic link, not followed" : std::strerror(errno)) << '\n';
-    return false;
+// The transcript file beside standard output, written through as each line
+// comes; made anew, never through a symbolic link.
+class TranscriptFile {
+ public:
+  ~TranscriptFile() {
+    if (fd_ >= 0) close(fd_);
   }
-  std::ostringstream text;
-  dryrun::PrintReport(text, report, run::PasswordShown(showPassword));
-  const std::string bytes = text.str();
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    at += static_cast<size_t>(put);
+  // An empty `why` when it opened.
+  std::string Open(const std::string& path) {
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ >= 0) return "";
+    return errno == ELOOP ? "is a symbolic link, not followed" : std::strerror(errno);
   }
-  close(fd);
-  return at == bytes.size();
-}
+  void Line(const std::string& text) {
+    if (fd_ < 0) return;
+    const std::string line = text + "\n";
+    size_t at = 0;
+    while (at < line.size()) {
+      const ssize_t put = write(fd_, line.data() + at, line.size() - at);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      at += static_cast<size_t>(put);
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
+
+std::optional<std::string> DownloadsFault(const std::filesystem::path& downloads) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(downloads, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
+  if (error) return "cannot be looked at: " + error.message();
+  if (!std::filesystem::is_directory(status)) return "is not a directory";
+  if (access(downloads.c_str(), W_OK | X_OK) != 0) return "is not writable";
+  return std::nullopt;
+}
 
 dryrun::Report LiveReport(const run::Script& script, const Address& address,
                           const run::PlayResult& play, std::vector<Event> events,
                           const LiveLine::Facts& facts) {
   dryrun::Report report;
   report.file = script.name;
-  report.heading = {
-      "Call of " + script.name + " to telnet " + address.Shown(),
-      "reading: a wait matches what arrived since the previous match, letters as they are; a "
-      "time-out jumps; \"|\" is Enter"};
-  const Requests done = ReadRequests(script, events);
-  // The password stays hidden wherever the board showed it back too.
-  for (Event& event : events) {
-    if (event.kind == Event::kSend && event.masked.empty() && !done.password.empty() &&
-        event.text.find(done.password) != std::string::npos) {
-      event.masked = event.text;
-      Hide(event.masked, done.password);
-    }
-    if (event.kind == Event::kBoard || event.kind == Event::kReceiver) {
-      Hide(event.text, done.password);
-    }
-  }
+  report.heading = Heading(script, address);
+  RequestReader reader(script);
+  for (Event& event : events) reader.Take(event);
   report.events = std::move(events);
-
-  run::Verdict& verdict = report.verdict;
-  verdict.length = play.length;
-  verdict.failure = play.failure;
-  verdict.passed = !play.failure.has_value();
-  if (done.loggedOn) {
-    verdict.achieved.push_back(done.name.empty() ? "logged on" : "logged on as " + done.name);
-  }
-  if (done.mailScanned) verdict.achieved.push_back("mail scanned");
-  if (done.listed) verdict.achieved.push_back("new files listed");
-  for (const std::string& received : play.received) verdict.achieved.push_back(received);
-  verdict.missed = play.missed;
-  if (!facts.endedBy.empty()) {
-    verdict.achieved.push_back("hung up on " + facts.endedBy);
-  } else if (done.leaving && (facts.boardHungUp || facts.callerHungUp)) {
-    verdict.achieved.push_back("left the board");
-  } else if (facts.callerHungUp) {
-    verdict.achieved.push_back("hung up");
-  } else if (facts.boardHungUp) {
-    verdict.achieved.push_back("the board hung up");
-  } else if (facts.connected) {
-    verdict.achieved.push_back("still on line when the script ended");
-  }
+  report.verdict = LiveVerdict(reader.Done(), play, facts);
   return report;
 }
 
 int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
-  const std::optional<Address> address = ParseAddress(options.address);
+  const std::optional<Address> address = ParseCallAddress(options.address);
   if (!address) {
-    err << "logwright: " << options.address << " is no HOST[:PORT] address\n";
+    err << "logwright: " << options.address
+        << " is no HOST[:PORT], telnet://HOST[:PORT] or raw://HOST:PORT address\n";
     return 2;
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.downloads, error)) {
-    err << "logwright: the downloads directory " << options.downloads.string()
-        << " is not a directory\n";
+  if (std::optional<std::string> fault = DownloadsFault(options.downloads)) {
+    err << "logwright: the downloads directory " << options.downloads.string() << ' ' << *fault
+        << '\n';
     return 2;
   }
   run::ReadResult read = run::ReadScriptFile(options.file);
@@ -232,32 +281,82 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const run::Script& script = *read.script;
+  TranscriptFile transcript;
+  if (!options.transcript.empty()) {
+    if (const std::string why = transcript.Open(options.transcript); !why.empty()) {
+      err << "logwright: the transcript " << options.transcript << ' ' << why << '\n';
+      return 2;
+    }
+  }
   const bool dials =
       std::any_of(script.statements.begin(), script.statements.end(),
                   [](const run::Statement& st) { return st.form == Form::kDial; });
 
-  dryrun::PrintWarnings(err, script.name, dryrun::ScriptWarnings(script),
-                        dryrun::FixedWaitsNote(script));
+  // The note on the questionnaire's fixed waits is the dry run's, which can
+  // show where they matter.
+  if (!options.quiet) dryrun::PrintWarnings(err, script.name, dryrun::ScriptWarnings(script), "");
   SignalWatch signals({SIGINT, SIGTERM, SIGHUP});
   LiveLine line(*address, options.downloads, signals, isatty(STDERR_FILENO) ? stderr : nullptr);
-  std::vector<Event> events;
+  // The transcript is written line by line as the call goes, once there
+  // is a call: what comes before the connection waits for it.
+  const run::Password password = run::PasswordShown(options.showPassword);
+  RequestReader reader(script);
+  std::vector<Event> beforeCall;
+  bool started = false;
+  const auto write = [&](const Event& event) {
+    const std::string shown = dryrun::EventLine(event, password);
+    if (shown.empty()) return;
+    out << shown << '\n';
+    transcript.Line(shown);
+  };
+  const auto start = [&] {
+    if (started) return;
+    started = true;
+    for (const std::string& heading : Heading(script, *address)) {
+      out << heading << '\n';
+      transcript.Line(heading);
+    }
+    for (const Event& event : beforeCall) write(event);
+    beforeCall.clear();
+  };
+  const std::function<void(Event&)> told = [&](Event& event) {
+    reader.Take(event);
+    if (!line.facts().connected) {
+      beforeCall.push_back(event);
+      return;
+    }
+    start();
+    write(event);
+    out.flush();
+  };
   run::PlayResult play;
   try {
     if (!dials) line.Connect();
     ScreenedLine screened(line);
-    play = run::Play(script, screened, events);
+    play = run::Play(script, screened, told);
   } catch (const NoConnection& failure) {
     err << "logwright: no connection: " << failure.what() << '\n';
     return 3;
   }
   line.Close();
-  const dryrun::Report report = LiveReport(script, *address, play, std::move(events), line.facts());
-  dryrun::PrintReport(out, report, run::PasswordShown(options.showPassword));
-  if (!options.transcript.empty() &&
-      !WriteTranscript(options.transcript, report, options.showPassword, err)) {
-    return 2;
+  start();
+  const run::Verdict verdict = LiveVerdict(reader.Done(), play, line.facts());
+  out << run::VerdictLine(verdict, password) << '\n';
+  transcript.Line(run::VerdictLine(verdict, password));
+  // A call ended by a signal ends the program by it, once the verdict is
+  // out, so that a shell loop of calls stops too.
+  if (const int signal = signals.Caught(); signal != 0) {
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
   }
-  return report.verdict.passed ? 0 : 1;
+  return verdict.passed ? 0 : 1;
 }
 
 }  // namespace lw::call

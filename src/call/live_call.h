@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,12 +15,17 @@
 namespace lw::call {
 
 struct CallOptions {
-  std::string address;  // HOST[:PORT]
+  std::string address;  // HOST[:PORT], telnet://HOST[:PORT], raw://HOST:PORT
   std::string file;
   std::filesystem::path downloads = ".";
   bool showPassword = false;
-  std::string transcript;  // where the report goes besides standard output; empty for nowhere
+  bool quiet = false;  // no warnings about the script
+  std::string transcript;  // the transcript's file besides standard output; empty for none
 };
+
+// What is wrong with the downloads directory ("does not exist", "is not
+// writable"), looked at before the call is made.
+std::optional<std::string> DownloadsFault(const std::filesystem::path& downloads);
 
 // The report of a call that was played: what the caller achieved, as far as
 // the caller's side can tell it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "call/connection.h"
 #include "call/progress.h"
 #include "call/protocol_letter.h"
 #include "call/transfer.h"
@@ -23,34 +24,22 @@ constexpr size_t kAskingMost = 60;
 constexpr std::string_view kAsciiStarts = "Start your download";
 constexpr size_t kAsciiPreambleMost = 1024;
 
-// The last line of text that shows anything, with control bytes as ^X, for
-// saying what the board was showing.
-std::string LastLine(std::string_view text) {
-  size_t end = text.size();
-  for (;;) {
-    while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' ')) {
-      --end;
-    }
-    if (end == 0) return "";
-    const size_t start = text.find_last_of("\r\n", end - 1);
-    std::string_view line = text.substr(start == std::string_view::npos ? 0 : start + 1,
-                                        end - (start == std::string_view::npos ? 0 : start + 1));
-    std::string shown;
-    for (char c : line) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 32 || u == 127) {
-        shown += '^';
-        shown += static_cast<char>(u == 127 ? '?' : u + 64);
-      } else {
-        shown += c;
-      }
-    }
-    if (shown.size() > kAskingMost) shown = "..." + shown.substr(shown.size() - kAskingMost + 3);
-    return shown;
+// How a control byte shows: ^X.
+void AddShown(std::string& shown, char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u < 32 || u == 127) {
+    shown += '^';
+    shown += static_cast<char>(u == 127 ? '?' : u + 64);
+  } else {
+    shown += c;
   }
 }
 
-std::string Seconds(Clock::duration span) {
+bool Blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string Seconds(Micros span) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s", std::chrono::duration<double>(span).count());
   return text;
@@ -59,45 +48,45 @@ std::string Seconds(Clock::duration span) {
 }  // namespace
 
 LiveLine::LiveLine(Address address, std::filesystem::path downloads, const SignalWatch& signals,
-                   std::FILE* progress)
+                   std::FILE* progress, std::unique_ptr<Edge> edge)
     : address_(std::move(address)),
       downloads_(std::move(downloads)),
       signals_(signals),
       progress_(progress),
-      start_(Clock::now()) {}
+      edge_(edge ? std::move(edge) : std::make_unique<SocketEdge>(kConnectTimeout, signals.Fd())) {}
 
 Micros LiveLine::Now() const {
-  return std::chrono::duration_cast<Micros>(Clock::now() - start_);
+  return edge_->Now();
 }
 
-Clock::time_point LiveLine::At(Micros when) const {
-  return start_ + std::min(when, std::chrono::duration_cast<Micros>(run::kMaxCall));
+Micros LiveLine::At(Micros when) const {
+  return std::min(when, std::chrono::duration_cast<Micros>(run::kMaxCall));
 }
 
 bool LiveLine::Carrier() const {
-  return connection_ != nullptr && connection_->Open();
+  return wire_ != nullptr && wire_->Open();
 }
 
 void LiveLine::Connect() {
-  Connection::Dialled dialled = Connection::Dial(address_, kConnectTimeout, signals_.Fd());
-  if (!dialled.connection) throw NoConnection(dialled.why);
-  connection_ = std::move(dialled.connection);
+  wire_ = edge_->Dial(address_);
   facts_.connected = true;
 }
 
 void LiveLine::Close() {
-  if (Carrier()) connection_->Close();
+  if (Carrier()) wire_->Close();
 }
 
 void LiveLine::Dial(std::string_view entry) {
   if (Carrier() || facts_.connected) return;  // one call a run, as a modem line takes one
   Connect();
-  Note("(entry " + std::string(entry) + " stands for telnet " + address_.Shown() + ": connected)");
+  const bool raw = address_.framing == Address::Framing::kRaw;
+  Note("(entry " + std::string(entry) + " stands for " + (raw ? "raw TCP " : "telnet ") +
+       address_.Shown() + ": connected)");
 }
 
 void LiveLine::HangUp() {
   if (!Carrier()) return;
-  connection_->Close();
+  wire_->Close();
   facts_.callerHungUp = true;
 }
 
@@ -113,7 +102,7 @@ bool LiveLine::Interrupted() {
 }
 
 void LiveLine::EndCall(std::string why) {
-  if (Carrier()) connection_->Close();
+  if (Carrier()) wire_->Close();
   Note(std::move(why));
 }
 
@@ -127,52 +116,104 @@ void LiveLine::Note(std::string text) {
 
 void LiveLine::NoteBoardClosed() {
   if (facts_.boardHungUp || facts_.callerHungUp || !facts_.endedBy.empty()) return;
-  if (connection_ == nullptr || !connection_->PeerClosed()) return;
+  if (wire_ == nullptr || !wire_->PeerClosed()) return;
   facts_.boardHungUp = true;
-  connection_->Close();
+  wire_->Close();
   Note("(the board closed the connection)");
 }
 
 void LiveLine::Send(std::string_view bytes) {
   if (Interrupted() || !Carrier()) return;
-  connection_->Send(bytes);
+  wire_->Send(bytes);
+}
+
+std::string LiveLine::Take(bool inTransfer) {
+  std::string data = wire_->TakeData();
+  if (tap_ && !data.empty()) tap_(data, inTransfer);
+  return data;
+}
+
+void LiveLine::Follow(std::string_view text) {
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      if (!Blank(screenLine_)) lastLine_ = screenLine_;
+      screenLine_.clear();
+    } else if (c == '\b') {
+      if (!screenLine_.empty()) screenLine_.pop_back();
+    } else {
+      AddShown(screenLine_, c);
+    }
+  }
+  // Only the end of a long line can be shown.
+  if (screenLine_.size() > 4 * kAskingMost) {
+    screenLine_.erase(0, screenLine_.size() - 2 * kAskingMost);
+  }
+}
+
+std::string LiveLine::Shorten(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') {
+      if (leftOut_ > 0) {
+        shown += " ... (" + std::to_string(leftOut_) + " more bytes of this line)";
+        leftOut_ = 0;
+      }
+      shownRun_ = 0;
+      shown += c;
+    } else if (shownRun_ < kShownLineMost) {
+      ++shownRun_;
+      shown += c;
+    } else {
+      ++leftOut_;
+    }
+  }
+  return shown;
 }
 
 Arrival LiveLine::TextArrival(std::string text) {
-  const std::string last = LastLine(text);
-  if (!last.empty()) lastLine_ = last;
+  Follow(text);
   Arrival arrival;
-  arrival.text = text;
-  arrival.shown = std::move(text);
+  arrival.shown = Shorten(text);
+  arrival.text = std::move(text);
   arrival.at = Now();
   return arrival;
 }
 
+std::optional<Arrival> LiveLine::NextNote() {
+  if (notes_.empty()) return std::nullopt;
+  Arrival note = std::move(notes_.front());
+  notes_.pop_front();
+  return note;
+}
+
 std::optional<Arrival> LiveLine::Receive(Micros deadline) {
   Interrupted();
-  if (notes_.empty() && buffer_.empty() && Carrier()) {
-    const Connection::Woke woke = connection_->Wait(At(deadline));
-    if (woke == Connection::Woke::kWake) Interrupted();
+  // Once the wait is over only what came already is handed on, however
+  // much more is coming.
+  const bool due = Now() >= deadline;
+  if (notes_.empty() && buffer_.empty() && Carrier() && !due) {
+    const Wire::Woke woke = wire_->Wait(At(deadline));
+    if (woke == Wire::Woke::kWake) Interrupted();
   }
-  if (connection_ != nullptr) buffer_ += connection_->TakeData();
-  if (!notes_.empty() && buffer_.empty()) {
-    Arrival note = std::move(notes_.front());
-    notes_.pop_front();
-    return note;
-  }
+  // What the wire has read already is handed on, due or not; only a wait
+  // that is not over reads more.
+  if (wire_ != nullptr) buffer_ += Take(false);
+  if (!notes_.empty() && buffer_.empty()) return NextNote();
   if (buffer_.empty()) {
     NoteBoardClosed();
-    if (notes_.empty()) return std::nullopt;
-    Arrival note = std::move(notes_.front());
-    notes_.pop_front();
-    return note;
+    if (notes_.empty() && leftOut_ > 0) {
+      // The wait is over in the middle of a long line: how much of it the
+      // transcript left out so far.
+      Note("(" + std::to_string(std::exchange(leftOut_, 0)) + " more bytes of the line above)");
+    }
+    return NextNote();
   }
   // More of the same piece may be on its way: take it until the board is
   // quiet, the piece is long or the wait is over.
-  while (Carrier() && buffer_.size() < kPieceMost) {
-    const Clock::time_point quiet = std::min(Clock::now() + kQuiet, At(deadline));
-    if (connection_->Wait(quiet) != Connection::Woke::kData) break;
-    buffer_ += connection_->TakeData();
+  while (Carrier() && buffer_.size() < kPieceMost && !due) {
+    const Micros quiet = std::min(Now() + std::chrono::duration_cast<Micros>(kQuiet), At(deadline));
+    if (wire_->Wait(quiet) != Wire::Woke::kData) break;
+    buffer_ += Take(false);
   }
   // A prompt stands on its own after the lines before it, so that the
   // transcript shows it whole.
@@ -191,9 +232,17 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
   if (Interrupted() || !Carrier()) return {false, 0, "the line was down"};
   std::unique_ptr<Transfer> receiver =
       MakeReceiver(ProtocolOfLetter(protocol.letter), downloads_, file);
-  const Clock::time_point began = Clock::now();
+  const Micros began = Now();
+  const bool telnetBefore = TelnetSeen() || address_.framing == Address::Framing::kRaw;
   Progress progress(progress_, std::string(file));
   std::string foreign;
+  long long foreignLeftOut = 0;
+  const auto keep = [&](std::string more) {
+    const size_t room = kForeignMost - std::min(kForeignMost, foreign.size());
+    foreign.append(more, 0, std::min(room, more.size()));
+    foreignLeftOut += static_cast<long long>(more.size() - std::min(room, more.size()));
+  };
+  bool cameDuring = false, cancelled = false;
   receiver->Start(Now());
   // What came before the transfer started is the protocol's to look at.
   std::string bytes = std::exchange(buffer_, {});
@@ -205,7 +254,7 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
       const size_t marker = held.find(kAsciiStarts);
       const size_t end = marker == std::string::npos ? marker : held.find('\n', marker);
       if (end != std::string::npos) {
-        foreign += held.substr(0, end + 1);
+        keep(held.substr(0, end + 1));
         bytes = held.substr(end + 1);
         preamble = false;
       } else if (marker == std::string::npos && held.size() > kAsciiPreambleMost) {
@@ -227,9 +276,9 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
       bytes.clear();
     }
     if (!receiver->Finished() && receiver->Deadline() <= Now()) receiver->Tick(Now());
-    foreign += receiver->TakeForeign();
+    keep(receiver->TakeForeign());
     if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) {
-      connection_->Send(out);
+      wire_->Send(out);
     }
     progress.Update(receiver->Bytes(), receiver->Size());
     if (onProgress_) {
@@ -237,6 +286,7 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
       onProgress_(named.empty() ? std::string(file) : named, receiver->Bytes(), receiver->Size());
     }
     if (receiver->Finished()) break;
+    cancelled = true;
     if (Interrupted()) {
       receiver->Cancel("the caller ended the call with " + facts_.endedBy);
       continue;
@@ -249,24 +299,37 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
       receiver->Cancel("the call had run two hours");
       continue;
     }
-    const Connection::Woke woke =
-        connection_->Wait(At(std::min(receiver->Deadline(), run::kMaxCall)));
-    if (woke == Connection::Woke::kData) bytes = connection_->TakeData();
+    cancelled = false;
+    const Wire::Woke woke = wire_->Wait(At(std::min(receiver->Deadline(), run::kMaxCall)));
+    if (woke == Wire::Woke::kData) bytes = Take(true);
+    cameDuring = cameDuring || !bytes.empty();
   }
   progress.End();
-  if (preamble) foreign += held;
+  if (preamble) keep(std::move(held));
   // The board's cancel or goodbye may still be on its way: give it to the
   // receiver's last output before the line is read as text again.
-  if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) connection_->Send(out);
-  foreign += receiver->TakeForeign();
+  if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) wire_->Send(out);
+  keep(receiver->TakeForeign());
+  if (foreignLeftOut > 0) {
+    foreign += "\r\n... (" + std::to_string(foreignLeftOut) + " more bytes of the board's text)";
+  }
   if (!foreign.empty()) {
     Arrival arrival = TextArrival(std::move(foreign));
     taken.push_back(std::move(arrival));
   }
-  if (!receiver->Succeeded()) return {false, 0, receiver->Why()};
+  if (!receiver->Succeeded()) {
+    std::string why = receiver->Why();
+    // A board on a raw TCP port sends its 0xFF bytes and its CR NUL as
+    // they are, and telnet eats them: the blocks come in spoilt.
+    if (!telnetBefore && cameDuring && !cancelled) {
+      why += " (the board sent nothing of telnet's: it may not speak telnet; try raw://" +
+             address_.Shown() + ")";
+    }
+    return {false, 0, why};
+  }
   const std::string savedAs = receiver->SavedAs();
   std::string note = "(" + std::to_string(receiver->Bytes()) + " bytes in " +
-                     Seconds(Clock::now() - began) + ", saved as " +
+                     Seconds(Now() - began) + ", saved as " +
                      (downloads_ / savedAs).string();
   if (savedAs != file && protocol.letter != 'Y')
     note += ": " + std::string(file) + " was there already";
@@ -279,19 +342,18 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
 }
 
 int LiveLine::Fd() const {
-  return connection_ != nullptr ? connection_->Fd() : -1;
+  return wire_ != nullptr && wire_->Open() ? wire_->Fd() : -1;
 }
 
 std::string LiveLine::TakeNow() {
   Interrupted();
-  if (Carrier()) connection_->Wait(Clock::now());
-  if (connection_ != nullptr) buffer_ += connection_->TakeData();
+  if (Carrier()) wire_->Wait(Now());
+  if (wire_ != nullptr) buffer_ += Take(false);
   if (buffer_.empty()) {
     NoteBoardClosed();
     return "";
   }
-  const std::string last = LastLine(buffer_);
-  if (!last.empty()) lastLine_ = last;
+  Follow(buffer_);
   return std::exchange(buffer_, {});
 }
 
@@ -303,7 +365,7 @@ run::TransferResult LiveLine::SendFile(Protocol protocol, std::string name, std:
   for (;;) {
     if (!bytes.empty()) sender->Feed(std::exchange(bytes, {}), Now());
     if (!sender->Finished() && sender->Deadline() <= Now()) sender->Tick(Now());
-    if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) connection_->Send(out);
+    if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) wire_->Send(out);
     if (onProgress_) onProgress_(name, sender->Bytes(), sender->Size());
     if (sender->Finished()) break;
     if (Interrupted()) {
@@ -314,11 +376,11 @@ run::TransferResult LiveLine::SendFile(Protocol protocol, std::string name, std:
       sender->Cancel("the board closed the connection");
       continue;
     }
-    const Connection::Woke woke =
-        connection_->Wait(At(std::min(sender->Deadline(), run::kMaxCall)));
-    if (woke == Connection::Woke::kData) bytes = connection_->TakeData();
+    if (wire_->Wait(At(std::min(sender->Deadline(), run::kMaxCall))) == Wire::Woke::kData) {
+      bytes = Take(true);
+    }
   }
-  if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) connection_->Send(out);
+  if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) wire_->Send(out);
   // What the board showed meanwhile is its text again.
   buffer_ = sender->TakeForeign() + buffer_;
   if (!sender->Succeeded()) return {false, 0, sender->Why()};
@@ -329,8 +391,11 @@ std::string LiveLine::Asking() const {
   if (!facts_.endedBy.empty()) return "the caller ended the call with " + facts_.endedBy;
   if (facts_.boardHungUp) return "the board had closed the connection";
   if (!Carrier()) return "the line was down";
-  if (lastLine_.empty()) return "the board had shown nothing";
-  return "the board was showing \"" + lastLine_ + "\"";
+  std::string last = Blank(screenLine_) ? lastLine_ : screenLine_;
+  while (!last.empty() && last.back() == ' ') last.pop_back();
+  if (last.empty()) return "the board had shown nothing";
+  if (last.size() > kAskingMost) last = "..." + last.substr(last.size() - kAskingMost + 3);
+  return "the board was showing \"" + last + "\"";
 }
 
 }  // namespace lw::call

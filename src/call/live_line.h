@@ -10,23 +10,17 @@
 #include <string>
 
 #include "call/address.h"
-#include "call/connection.h"
 #include "call/signals.h"
 #include "call/transfer.h"
+#include "call/wire.h"
 #include "run/line.h"
 
-// The caller's side of a real call: a telnet connection on the real clock,
-// behind the same interface as the modelled board, so the dry run's
+// The caller's side of a real call: a wire to the board on the edge's
+// clock, behind the same interface as the modelled board, so the script's
 // interpreter plays the script on it unchanged.
 namespace lw::call {
 
 using run::Micros;
-
-// The call could not be made at all.
-class NoConnection : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class LiveLine : public run::Line {
  public:
@@ -34,10 +28,23 @@ class LiveLine : public run::Line {
   // What came is handed on once the board has been quiet this long, so that
   // one prompt is one piece of the transcript.
   static constexpr auto kQuiet = std::chrono::milliseconds(20);
+  // A line of the board's text is shown this far; of the rest the
+  // transcript tells only how much there was.
+  static constexpr size_t kShownLineMost = 2000;
+  // Of the board's text during a download, the transcript keeps this much.
+  static constexpr size_t kForeignMost = 16 * 1024;
 
   // `progress` is where a download's progress line goes (null: nowhere).
+  // Without an `edge` the call is made on the steady clock over a socket.
   LiveLine(Address address, std::filesystem::path downloads, const SignalWatch& signals,
-           std::FILE* progress);
+           std::FILE* progress, std::unique_ptr<Edge> edge = nullptr);
+
+  // Every byte of the board's data as it comes off the wire, telnet undone,
+  // before the line cuts it into pieces: for a screen that shows the board
+  // as it draws. `inTransfer` is true for the bytes a download's receiver
+  // takes. What the caller types goes out by Send, byte for byte.
+  using Tap = std::function<void(std::string_view bytes, bool inTransfer)>;
+  void TapArrivals(Tap tap) { tap_ = std::move(tap); }
 
   // Connects, for a script that does not dial; throws NoConnection.
   void Connect();
@@ -68,6 +75,8 @@ class LiveLine : public run::Line {
   using ProgressHook =
       std::function<void(std::string_view file, long long bytes, std::optional<long long> size)>;
   void OnProgress(ProgressHook hook) { onProgress_ = std::move(hook); }
+  // Whether the board ever spoke telnet on this call.
+  bool TelnetSeen() const { return wire_ != nullptr && wire_->TelnetSeen(); }
 
   // Line
   Micros Now() const override;
@@ -82,22 +91,33 @@ class LiveLine : public run::Line {
   bool UnreadGoesToTransfers() const override { return true; }
 
  private:
-  Clock::time_point At(Micros when) const;
+  Micros At(Micros when) const;
   bool Interrupted();
   void EndCall(std::string why);
   void Note(std::string text);
   void NoteBoardClosed();
+  std::optional<run::Arrival> NextNote();
+  // What came off the wire, past the tap.
+  std::string Take(bool inTransfer);
   run::Arrival TextArrival(std::string text);
+  // What the transcript shows of the board's text, a long line shortened.
+  std::string Shorten(std::string_view text);
+  // Follows the board's screen line, rubbing-out included, for Asking.
+  void Follow(std::string_view text);
 
   Address address_;
   std::filesystem::path downloads_;
   const SignalWatch& signals_;
   std::FILE* progress_;
-  Clock::time_point start_;
-  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<Edge> edge_;
+  std::unique_ptr<Wire> wire_;
+  Tap tap_;
   std::string buffer_;  // what came and was not handed on yet
   std::deque<run::Arrival> notes_;
-  std::string lastLine_;  // the last line the board showed, for Asking
+  std::string screenLine_;  // the line the board is drawing on, as shown
+  std::string lastLine_;    // the last line the board showed anything on, for Asking
+  size_t shownRun_ = 0;     // the shown length of the board's current line
+  long long leftOut_ = 0;   // bytes of it the transcript has not shown
   Facts facts_;
   ProgressHook onProgress_;
 };

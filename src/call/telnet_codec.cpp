@@ -48,6 +48,7 @@ void TelnetCodec::Open() {
 }
 
 void TelnetCodec::Feed(std::string_view wire) {
+  if (wire.find('\xff') != std::string_view::npos) telnetSeen_ = true;
   if (!wire.empty()) telnet_recv(telnet_.get(), wire.data(), wire.size());
 }
 
@@ -85,7 +86,11 @@ void TelnetCodec::TakeIn(std::string_view data) {
     return;
   }
   for (char c : data) {
-    if (!(afterCr_ && c == '\0')) data_ += c;
+    if (afterCr_ && c == '\0') {
+      telnetSeen_ = true;
+    } else {
+      data_ += c;
+    }
     afterCr_ = c == '\r';
   }
 }

@@ -37,6 +37,9 @@ class TelnetCodec {
   std::string TakeData();
   std::string TakeWire();
 
+  // Whether anything that came was telnet's own: a command, or a byte
+  // that telnet changes on its way in (0xFF doubled, CR NUL).
+  bool TelnetSeen() const { return telnetSeen_; }
   bool BinaryOut() const { return binaryOut_; }
   bool BinaryIn() const { return binaryIn_; }
   // The board echoes what the caller types.
@@ -61,6 +64,7 @@ class TelnetCodec {
   bool binaryOut_ = false;
   bool binaryIn_ = false;
   bool peerEchoes_ = false;
+  bool telnetSeen_ = false;
   bool afterCr_ = false;  // the last byte in was a CR, so a NUL after it is padding
   std::string peerTerminal_;
   int peerColumns_ = 0;

@@ -60,6 +60,8 @@ constexpr OptionEntry kOptions[] = {
      [](Invocation& in, std::string_view) { in.dryRun.allBoards = true; }},
     {"show-password", 0, "", std::nullopt, Bit(Mode::kDryRun) | Bit(Mode::kCall),
      [](Invocation& in, std::string_view) { in.dryRun.showPassword = true; }},
+    {"quiet", 'q', "", std::nullopt, Bit(Mode::kDryRun) | Bit(Mode::kCall),
+     [](Invocation& in, std::string_view) { in.dryRun.quiet = true; }},
     // The two live modes take their address as the option's value.
     {"call", 0, "HOST[:PORT]", Mode::kCall, Bit(Mode::kCall),
      [](Invocation& in, std::string_view value) { in.live.address = std::string(value); }},
@@ -284,11 +286,11 @@ std::string HelpText(bool liveModes) {
   std::string help =
       "Usage: logwright\n"
       "       logwright --dry-run FILE.SCR [--board TRAIT=VALUE,...] [--all-boards]\n"
-      "                 [--show-password]\n";
+      "                 [--show-password] [-q]\n";
   if (liveModes) {
     help +=
         "       logwright --call HOST[:PORT] [FILE.SCR] [--downloads DIR]\n"
-        "                 [--transcript FILE] [--batch] [--show-password]\n"
+        "                 [--transcript FILE] [--batch] [--show-password] [-q]\n"
         "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n";
   }
   help +=
@@ -303,12 +305,14 @@ std::string HelpText(bool liveModes) {
       "  --board TRAIT=VALUE   set up the board otherwise than the script says:\n" +
       Filled(traits, kDescribed, kWidth) +
       "  --all-boards          play the script on every set-up and print a table\n"
-      "  --show-password       show the password in the transcript\n";
+      "  --show-password       show the password in the transcript\n"
+      "  -q, --quiet           leave out the warnings and notes about the script\n";
   if (liveModes) {
     help +=
         "  --call HOST[:PORT]    call a real board over telnet (port 23 unless given):\n"
         "                        on a terminal its screen, the script playing on it,\n"
-        "                        then the keyboard yours (Alt-Z lists the keys)\n"
+        "                        then the keyboard yours (Alt-Z lists the keys);\n"
+        "                        raw://HOST:PORT for a board's raw TCP port, no telnet\n"
         "  --downloads DIR       where the call's downloads go (the current directory)\n"
         "  --transcript FILE     write the call's transcript and verdict to FILE\n"
         "  --batch               no screen: play FILE.SCR and print the call as the dry\n"

@@ -123,16 +123,22 @@ std::vector<Role> SendRoles(const Script& script) {
   std::vector<Role> roles(script.statements.size(), Role::kOther);
   std::string_view lastWait;
   bool waited = false;
+  // The name and the password are typed in the log-on, which ends at the
+  // command prompt: a pair of the caller's own after it that waits for
+  // "ame" or "ord" answers a prompt of the sysop's.
+  bool loggedOn = false;
+  const std::string commandPrompt = texts::CommandPrompt(0);
   for (size_t i = 0; i < script.statements.size(); ++i) {
     const Statement& st = script.statements[i];
     if (st.form == Form::kWait) {
       lastWait = st.Typed();
       waited = true;
+      loggedOn = loggedOn || (!lastWait.empty() && In(lastWait, commandPrompt));
     }
     if (st.form != Form::kSend) continue;
-    if (waited && In(lastWait, texts::kFirstNamePrompt)) {
+    if (waited && !loggedOn && In(lastWait, texts::kFirstNamePrompt)) {
       roles[i] = Role::kName;
-    } else if (waited && In(lastWait, texts::kPasswordPrompt)) {
+    } else if (waited && !loggedOn && In(lastWait, texts::kPasswordPrompt)) {
       roles[i] = Role::kPassword;
     } else {
       std::vector<std::string> tokens = Tokens(st.Typed());
@@ -162,7 +168,8 @@ std::optional<Failure> MisplacedCommand(const Script& script, const Board::Facts
     if (Tokens(st.Typed()).empty()) continue;
     auto first = std::find_if(facts.taken.begin(), facts.taken.end(),
                               [&](const Board::Taken& taken) { return taken.line == st.line; });
-    if (first == facts.taken.end() || In(asked, first->prompt)) continue;
+    // The sysop's own prompt is one the script waited for, and answered.
+    if (first == facts.taken.end() || first->sysops || In(asked, first->prompt)) continue;
     Failure failure;
     failure.line = st.line;
     failure.at = first->at;

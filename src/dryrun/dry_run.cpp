@@ -177,6 +177,14 @@ std::string ElsewhereMatches(const std::string& text) {
 
 void WarnWaitTexts(const Script& script, std::vector<Warning>& warnings) {
   for (const WaitUse& use : WaitUses(script)) {
+    // A wait compares the text as the screen shows it, without escape
+    // sequences.
+    if (In("\x1b", use.text)) {
+      warnings.push_back({use.lines.front(), "the wait text " + Quote(use.text) +
+                                                 " holds an ESC, which no screen shows: it "
+                                                 "never matches"});
+      continue;
+    }
     const std::string where = ElsewhereMatches(use.text);
     if (where.empty() || FixedWait(use.text)) continue;
     std::string also;
@@ -368,7 +376,9 @@ int RunDryRun(const DryRunOptions& options, std::ostream& out, std::ostream& err
       return kNotPlayed;
     }
   }
-  PrintWarnings(err, script.name, ScriptWarnings(script), FixedWaitsNote(script));
+  if (!options.quiet) {
+    PrintWarnings(err, script.name, ScriptWarnings(script), FixedWaitsNote(script));
+  }
   if (options.allBoards) {
     std::vector<Report> runs;
     for (const Traits& board : AllBoards(traits, fixed)) {

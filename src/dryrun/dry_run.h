@@ -22,6 +22,7 @@ struct DryRunOptions {
   std::vector<std::string> boards;  // each "TRAIT=VALUE,..."
   bool allBoards = false;
   bool showPassword = false;
+  bool quiet = false;  // no warnings or notes about the script
 };
 
 // The script's warnings: typed texts that a quote or a bar cuts, wait texts

@@ -29,14 +29,14 @@ constexpr size_t kWhoWidth = 8;
 // reading of it it plays.
 constexpr const char* kReading =
     "reading: a wait matches what arrived since the previous match, letters as they are; "
-    "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that file "
-    "with that protocol\n";
+    "a time-out jumps; \"|\" is Enter; Download receives what the board sends with that "
+    "protocol\n";
 
 // Text from the board as one transcript line: made visible, without the
 // blanks at its end, and cut when long (counted in characters, so that no
 // character is cut in two).
 std::string Printable(std::string_view text) {
-  std::string shown = Visible(text);
+  std::string shown = Visible(text, run::Colours::kLeftOut);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
   std::vector<size_t> starts;  // where each character begins
   for (size_t at = 0; at < shown.size(); ++at) {
@@ -141,6 +141,11 @@ std::string Padded(std::string text, size_t width) {
 
 }  // namespace
 
+std::string EventLine(const Event& event, run::Password password) {
+  if (!Shown(event)) return "";
+  return CallTime(event.at) + "  " + Who(event) + ' ' + What(event, password) + Repeated(event);
+}
+
 void PrintReport(std::ostream& out, const Report& report, run::Password password) {
   if (report.heading.empty()) {
     out << "Dry run of " << report.file << " on a modelled board of the PCBoard family\n";
@@ -152,18 +157,17 @@ void PrintReport(std::ostream& out, const Report& report, run::Password password
   for (size_t i = 0; i < events.size(); ++i) {
     const Event& event = events[i];
     if (!Shown(event)) continue;
-    std::string what;
-    if (event.kind == Event::kRepeat) {
-      // The lines it stands for are those shown of the events it repeats.
-      const size_t first = i - std::min<size_t>(i, static_cast<size_t>(event.cycle));
-      const long lines = std::count_if(events.begin() + static_cast<long>(first),
-                                       events.begin() + static_cast<long>(i), Shown);
-      what = "(the " + Count(lines) + " lines above again, " + Count(event.times) +
-             (event.times == 1 ? " time more" : " times more") + ", to " + CallTime(event.lastAt) +
-             ")";
-    } else {
-      what = What(event, password) + Repeated(event);
+    if (event.kind != Event::kRepeat) {
+      out << EventLine(event, password) << '\n';
+      continue;
     }
+    // The lines it stands for are those shown of the events it repeats.
+    const size_t first = i - std::min<size_t>(i, static_cast<size_t>(event.cycle));
+    const long lines = std::count_if(events.begin() + static_cast<long>(first),
+                                     events.begin() + static_cast<long>(i), Shown);
+    const std::string what = "(the " + Count(lines) + " lines above again, " + Count(event.times) +
+                             (event.times == 1 ? " time more" : " times more") + ", to " +
+                             CallTime(event.lastAt) + ")";
     out << CallTime(event.at) << "  " << Who(event) << ' ' << what << '\n';
   }
   out << VerdictLine(report.verdict, password) << '\n';

@@ -38,6 +38,9 @@ struct Report {
 // program does, with "logwright: ", then the file (and the line).
 void PrintWarnings(std::ostream& out, const std::string& file, const std::vector<Warning>& warnings,
                    const std::string& note);
+// One event as a line of the transcript, without its line end: "00:12  line 4   waits for
+// \"o?\""; empty for one the transcript leaves out (an echo no wait matched on).
+std::string EventLine(const Event& event, run::Password password);
 // The report: the transcript and the verdict line.
 void PrintReport(std::ostream& out, const Report& report, run::Password password);
 // The table of --all-boards: one row a set-up, the script's own board first.

@@ -73,6 +73,10 @@ class ScreenLine : public run::Line {
     typedBy_ = scriptLine;
     inner_.TypedBy(scriptLine);
   }
+  void WaitBegins(int scriptLine, std::string_view text, std::string_view seen) override {
+    inner_.WaitBegins(scriptLine, text, seen);
+  }
+  void WaitEnds() override { inner_.WaitEnds(); }
   void Running(int scriptLine) override;
   void Shows(std::string_view message) override;
   void Clears() override;
@@ -618,7 +622,11 @@ void ScreenLine::Clears() {
 
 std::optional<run::Arrival> ScreenLine::Receive(Micros deadline) {
   for (;;) {
-    std::optional<run::Arrival> arrival = inner_.Receive(inner_.Now());
+    // A look at the line that reads what has come: a wait not yet over (by
+    // a microsecond) reads, one that is over only hands on what was read.
+    const Micros look = inner_.Now();
+    std::optional<run::Arrival> arrival =
+        inner_.Receive(look < deadline ? std::min(deadline, look + Micros(1)) : deadline);
     if (arrival) {
       if (arrival->kind == run::Arrival::kNote) {
         screen_.Note(arrival->shown);

@@ -134,15 +134,15 @@ class LiveLink : public BoardLink {
 std::optional<ScreenCall> ScreenCall::Prepare(const ScreenCallOptions& options, std::ostream& err) {
   ScreenCall call;
   call.options_ = options;
-  call.address_ = call::ParseAddress(options.address);
+  call.address_ = call::ParseCallAddress(options.address);
   if (!call.address_) {
-    err << "logwright: " << options.address << " is no HOST[:PORT] address\n";
+    err << "logwright: " << options.address
+        << " is no HOST[:PORT], telnet://HOST[:PORT] or raw://HOST:PORT address\n";
     return std::nullopt;
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.downloads, error)) {
-    err << "logwright: the downloads directory " << options.downloads.string()
-        << " is not a directory\n";
+  if (std::optional<std::string> fault = call::DownloadsFault(options.downloads)) {
+    err << "logwright: the downloads directory " << options.downloads.string() << ' ' << *fault
+        << '\n';
     return std::nullopt;
   }
   if (!options.file.empty()) {
@@ -152,8 +152,9 @@ std::optional<ScreenCall> ScreenCall::Prepare(const ScreenCallOptions& options, 
       return std::nullopt;
     }
     call.script_ = std::move(read.script);
-    dryrun::PrintWarnings(err, call.script_->name, dryrun::ScriptWarnings(*call.script_),
-                          dryrun::FixedWaitsNote(*call.script_));
+    if (!options.quiet) {
+      dryrun::PrintWarnings(err, call.script_->name, dryrun::ScriptWarnings(*call.script_), "");
+    }
   }
   if (!options.transcript.empty()) {
     std::string why;

@@ -21,6 +21,7 @@ struct ScreenCallOptions {
   std::filesystem::path downloads = ".";
   std::string transcript;  // empty for none
   bool showPassword = false;
+  bool quiet = false;  // no warnings about the script
 };
 
 struct ScreenCallEnd {

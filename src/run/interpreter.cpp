@@ -38,25 +38,30 @@ long Seconds(Micros span) {
 
 class Interpreter {
  public:
-  Interpreter(const Script& script, Line& line, std::vector<Event>& events)
-      : script_(script), line_(line), events_(events), firstEvent_(events.size()) {}
+  Interpreter(const Script& script, Line& line, std::vector<Event>& events,
+              const std::function<void(Event&)>* told = nullptr)
+      : script_(script), line_(line), events_(events), firstEvent_(events.size()), told_(told) {}
 
   PlayResult Run() {
     size_t pc = 0;
-    long steps = 0;
+    size_t reached = 0;  // the furthest statement run so far
+    long again = 0;      // statements run a second time or more
     while (pc < script_.statements.size()) {
-      // A limit ends a call that went wrong before as its last part; a
-      // loop is named by the jump that makes it.
-      if (++steps > kMaxStatements) {
+      // Only a jump back runs a statement again: a loop is named by the
+      // jump that makes it. A limit ends a call that went wrong before as
+      // its last part.
+      if (pc < reached && ++again > kMaxStatementsAgain) {
         const int line = lastJumpLine_ != 0 ? lastJumpLine_ : script_.statements[pc].line;
+        const std::string count = std::to_string(kMaxStatementsAgain);
         if (result_.failure) {
           result_.failure->end = "line " + std::to_string(line) + " jumped back again and again, " +
-                                 "until " + std::to_string(kMaxStatements) + " statements had run";
+                                 "until " + count + " statements had run again";
         }
-        Fail(line, "ran " + std::to_string(kMaxStatements) +
-                       " statements without ending: the script loops");
+        Fail(line, "jumped back until " + count +
+                       " statements had run again, without ending: the script loops");
         break;
       }
+      reached = std::max(reached, pc + 1);
       if (line_.Now() >= kMaxCall) {
         if (result_.failure) result_.failure->end = "the script was still running after two hours";
         Fail(script_.statements[pc].line, "was still running after two hours");
@@ -69,7 +74,7 @@ class Interpreter {
     }
     Drain(line_.Now());
     result_.length = line_.Now();
-    FoldRepeats(events_, firstEvent_);
+    if (told_ == nullptr) FoldRepeats(events_, firstEvent_);
     // A wait that ran out is where the script stops; a download that got
     // nothing counts only when no wait ran out.
     if (!result_.failure) result_.failure = std::move(downloadFailure_);
@@ -170,6 +175,7 @@ class Interpreter {
     Log(Event::kWait, st.line, Quote(text));
     const Micros start = line_.Now();
     const Micros deadline = timeout_ ? std::min(start + *timeout_, kMaxCall) : kMaxCall;
+    line_.WaitBegins(st.line, text, seen_);
     // Each piece is searched once, with the end of what came before it.
     size_t from = 0;
     for (;;) {
@@ -177,6 +183,7 @@ class Interpreter {
       if (found != std::string::npos) {
         MatchedAt(found, text.size());
         Forget(found + text.size());
+        line_.WaitEnds();
         Log(Event::kMatched, st.line, Quote(text));
         return true;
       }
@@ -194,6 +201,7 @@ class Interpreter {
         from = from > cut ? from - cut : 0;
       }
     }
+    line_.WaitEnds();
     const long waited = Seconds(line_.Now() - start);
     Log(Event::kTimedOut, st.line,
         Quote(text) + " did not come in " + std::to_string(waited) + " s");
@@ -255,8 +263,11 @@ class Interpreter {
     TransferResult transfer = line_.ReceiveFile(*protocol, file, taken);
     for (const Arrival& arrival : taken) Show(arrival, Event::kReceiver);
     if (transfer.received) {
-      Log(Event::kReceived, st.line, file + " (" + std::to_string(transfer.bytes) + " bytes)");
-      const std::string received = file + " received with " + std::string(protocol->name);
+      const std::string saved = transfer.savedAs.empty() ? file : transfer.savedAs;
+      Log(Event::kReceived, st.line,
+          saved + " (" + std::to_string(transfer.bytes) + " bytes" +
+              (saved != file ? ", under the name its sender gave it" : "") + ")");
+      const std::string received = saved + " received with " + std::string(protocol->name);
       if (std::find(result_.received.begin(), result_.received.end(), received) ==
           result_.received.end()) {
         result_.received.push_back(received);
@@ -281,18 +292,18 @@ class Interpreter {
     }
   }
 
-  // An arrival into the transcript and into what the waits see; an echo's
+  // An arrival into the transcript and into what the waits see: the text
+  // as the screen shows it, without its escape sequences, so that a colour
+  // code inside a prompt does not part what a wait looks for. An echo's
   // bytes are remembered, so that a wait that matches on them shows it.
-  // A wait compares the text as the screen shows it: an escape sequence
-  // (a colour inside a prompt) is no part of it, even split between pieces.
   void Take(const Arrival& arrival) {
     Show(arrival, Event::kBoard);
-    const std::string text = shown_.Feed(arrival.text);
-    if (arrival.kind == Arrival::kEcho && !text.empty()) {
+    const std::string shown = shownText_.Feed(arrival.text);
+    if (arrival.kind == Arrival::kEcho && !shown.empty() && told_ == nullptr) {
       const size_t start = seenBase_ + seen_.size();
-      echoes_.push_back({start, start + text.size(), events_.size() - 1});
+      echoes_.push_back({start, start + shown.size(), events_.size() - 1});
     }
-    seen_ += text;
+    seen_ += shown;
   }
 
   // The waits are done with the first `count` bytes seen.
@@ -315,7 +326,8 @@ class Interpreter {
         if (textKind == Event::kBoard) Log(Event::kEcho, 0, arrival.shown, arrival.at);
         return;
       case Arrival::kText:
-        Log(textKind, 0, arrival.shown, arrival.at);
+        // A live line shows no more of a long line than its start.
+        if (!arrival.shown.empty()) Log(textKind, 0, arrival.shown, arrival.at);
         return;
       case Arrival::kDisplay:
         Log(textKind == Event::kReceiver ? Event::kReceiver : Event::kDisplay, 0, arrival.shown,
@@ -347,6 +359,10 @@ class Interpreter {
     event.lastAt = event.at;
     event.line = line;
     event.text = std::move(text);
+    if (told_ != nullptr) {
+      (*told_)(event);
+      return;
+    }
     events_.push_back(std::move(event));
   }
 
@@ -361,9 +377,10 @@ class Interpreter {
   Line& line_;
   std::vector<Event>& events_;
   size_t firstEvent_;  // the first of this call's events
+  const std::function<void(Event&)>* told_;  // where events go as they happen, if not kept
   std::optional<Micros> timeout_;
   std::string timeoutLabel_;
-  ansi::ShownText shown_;
+  ansi::ShownText shownText_;
   std::string seen_;
   size_t seenBase_ = 0;  // how many bytes seen before the first of `seen_`
   std::vector<EchoSpan> echoes_;
@@ -425,6 +442,11 @@ void FoldRepeats(std::vector<Event>& events, size_t from) {
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events) {
   return Interpreter(script, line, events).Run();
+}
+
+PlayResult Play(const Script& script, Line& line, const std::function<void(Event&)>& told) {
+  std::vector<Event> none;
+  return Interpreter(script, line, none, &told).Run();
 }
 
 }  // namespace lw::run

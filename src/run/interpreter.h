@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +10,9 @@
 #include "run/script_reader.h"
 
 // Statements on the line's clock, in the plain reading of the script
-// language: a wait looks at what arrived since the previous match, letters
-// compared as they are; the time-out jumps; "|" is Enter.
+// language: a wait looks at what arrived since the previous match, as the
+// screen shows it (escape sequences are no part of it), letters compared as
+// they are; the time-out jumps; "|" is Enter.
 namespace lw::run {
 
 struct PlayResult {
@@ -21,12 +23,17 @@ struct PlayResult {
   bool hungUp = false;
 };
 
-// A script stops after this many statements or this long a call, so that a
-// loop ends too.
-inline constexpr long kMaxStatements = 10000;
+// A script whose jumps run back stops after this many statements run again,
+// so that a loop ends; a script that only runs on ends by itself, however
+// long. Any call stops after two hours.
+inline constexpr long kMaxStatementsAgain = 10000;
 inline constexpr Micros kMaxCall = std::chrono::hours(2);
 
 PlayResult Play(const Script& script, Line& line, std::vector<Event>& events);
+// The same, each event handed to `told` as it happens and not kept, so that
+// a transcript can be written as the call goes: nothing is folded, and an
+// echo is handed on as it comes (a live line has none).
+PlayResult Play(const Script& script, Line& line, const std::function<void(Event&)>& told);
 
 // Folds the events from `from` on: the same event in a row becomes its
 // first with a count; a run of up to eight events that comes round again

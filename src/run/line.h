@@ -27,7 +27,9 @@ struct TransferResult {
   bool received = false;
   long bytes = 0;
   std::string why;  // when nothing was received
-  std::string savedAs = "";  // the name the file was saved under
+  // The name the file was saved under, when not the one the script gave:
+  // a Ymodem sender names its file itself.
+  std::string savedAs = "";
 };
 
 class Line {
@@ -50,6 +52,12 @@ class Line {
   // a message shown, the screen cleared. A line with no screen ignores them.
   virtual void Shows(std::string_view /*message*/) {}
   virtual void Clears() {}
+  // The script line's wait begins, for `text`, having seen `seen` of what
+  // came since the previous match; then it is done waiting. A modelled
+  // board shows its sysop's own prompts where the script waits for them.
+  virtual void WaitBegins(int /*scriptLine*/, std::string_view /*text*/,
+                          std::string_view /*seen*/) {}
+  virtual void WaitEnds() {}
   // The next piece to arrive by the deadline; without one the clock stands
   // at the deadline.
   virtual std::optional<Arrival> Receive(Micros deadline) = 0;

@@ -56,7 +56,7 @@ size_t SequenceEnd(std::string_view bytes, size_t at) {
 
 }  // namespace
 
-std::string Visible(std::string_view bytes) {
+std::string Visible(std::string_view bytes, Colours colours) {
   std::string shown;
   bool lineEnd = false;
   for (size_t at = 0; at < bytes.size(); ++at) {
@@ -68,7 +68,9 @@ std::string Visible(std::string_view bytes) {
     if (lineEnd) shown += " / ";
     lineEnd = false;
     if (const size_t end = SequenceEnd(bytes, at); end != at) {
-      shown += "<ESC" + std::string(bytes.substr(at + 1, end - at - 1)) + ">";
+      if (colours == Colours::kNoted || bytes[end - 1] != 'm') {
+        shown += "<ESC" + std::string(bytes.substr(at + 1, end - at - 1)) + ">";
+      }
       at = end - 1;
     } else if (const char* name = ControlName(c)) {
       shown += std::string("<") + name + ">";

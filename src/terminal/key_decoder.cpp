@@ -11,7 +11,21 @@ constexpr unsigned char kEsc = 0x1B;
 // run is not kept.
 constexpr size_t kLongestParameters = 16;
 
+// The two bytes terminals send for Backspace: Ctrl-H and DEL.
+constexpr unsigned char kCtrlH = 0x08;
+constexpr unsigned char kDel = 0x7F;
+
+// UTF-8: a lead byte says how many continuation bytes follow it.
 bool IsUtf8Lead(unsigned char byte) { return byte >= 0xC2 && byte <= 0xF4; }
+bool IsUtf8Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+int Utf8Continuations(unsigned char lead) { return lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3; }
+
+// A control sequence: parameter and intermediate bytes, then one final byte.
+bool IsParameterByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// An X10 mouse report: button, column and row, one raw byte each.
+constexpr int kMouseReportBytes = 3;
 
 bool IsOneOf(unsigned char byte, std::string_view set) {
   return set.find(static_cast<char>(byte)) != std::string_view::npos;
@@ -75,18 +89,22 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now, std::deque<
 // in more than one read; they go through the sequence rules, which make them
 // some other key all the same when nothing follows.
 std::optional<Key> KeyDecoder::AltKeyOf(std::string_view bytes) {
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != kEsc) return std::nullopt;
+  // Escape, and the byte or the lead byte after it.
+  constexpr size_t kEscapeAndLead = 2;
+  if (bytes.size() < kEscapeAndLead || static_cast<unsigned char>(bytes[0]) != kEsc) {
+    return std::nullopt;
+  }
   auto lead = static_cast<unsigned char>(bytes[1]);
-  if (bytes.size() == 2) {
+  if (bytes.size() == kEscapeAndLead) {
     if (lead == '[' || lead == 'O' || lead == kEsc || IsUtf8Lead(lead)) return std::nullopt;
     return AltKey(static_cast<char>(lead));
   }
   if (!IsUtf8Lead(lead)) return std::nullopt;
-  size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (bytes.size() != 1 + length) return std::nullopt;
-  for (size_t i = 2; i < bytes.size(); ++i) {
-    auto next = static_cast<unsigned char>(bytes[i]);
-    if (next < 0x80 || next > 0xBF) return std::nullopt;
+  if (bytes.size() != kEscapeAndLead + static_cast<size_t>(Utf8Continuations(lead))) {
+    return std::nullopt;
+  }
+  for (size_t i = kEscapeAndLead; i < bytes.size(); ++i) {
+    if (!IsUtf8Continuation(static_cast<unsigned char>(bytes[i]))) return std::nullopt;
   }
   return kOtherKey;
 }
@@ -129,7 +147,7 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
       return;
 
     case State::kLinuxFunction:  // the Linux console's F1-F5: ESC [ [ A
-      if (byte >= 0x40 && byte <= 0x7E) {
+      if (IsFinalByte(byte)) {
         Emit(!alt_ && byte >= 'A' && byte <= 'E' ? FunctionKey(byte - 'A' + 1) : kOtherKey, keys);
       } else {
         GiveUp(keys);
@@ -142,7 +160,7 @@ void KeyDecoder::Byte(unsigned char byte, std::deque<Key>& keys) {
       return;
 
     case State::kUtf8:
-      if (byte >= 0x80 && byte <= 0xBF) {
+      if (IsUtf8Continuation(byte)) {
         if (--remaining_ == 0) Emit(kOtherKey, keys);
       } else {
         GiveUp(keys);
@@ -159,14 +177,14 @@ void KeyDecoder::Sequence(unsigned char byte, std::deque<Key>& keys) {
     Ground(byte, keys);
   } else if (first && csi_ && byte == '[') {
     state_ = State::kLinuxFunction;
-  } else if (byte >= 0x20 && byte <= 0x3F) {
+  } else if (IsParameterByte(byte)) {
     if (parameters_.size() < kLongestParameters) parameters_ += static_cast<char>(byte);
   } else if (first && csi_ && byte == 'M') {
     // An X10 mouse report: three raw bytes (button, column, row) follow,
     // any of which may look like a key.
     state_ = State::kMouse;
-    remaining_ = 3;
-  } else if (byte >= 0x40 && byte <= 0x7E) {
+    remaining_ = kMouseReportBytes;
+  } else if (IsFinalByte(byte)) {
     Emit(alt_ ? kOtherKey : SequenceKey(byte), keys);
   } else {
     GiveUp(keys);
@@ -202,16 +220,16 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
   if (byte == '\r' || byte == '\n') {
     Emit(kEnter, keys);
     afterCr_ = byte == '\r';
-  } else if (byte == 8 || byte == 127) {
+  } else if (byte == kCtrlH || byte == kDel) {
     Emit(kBackspace, keys);
   } else if (byte == kEsc) {
     state_ = State::kEscape;
-  } else if (byte >= 32 && byte <= 126) {
+  } else if (IsPrintable(byte)) {
     Emit(byte, keys);
   } else if (IsUtf8Lead(byte)) {
     // A UTF-8 lead byte: its continuation bytes follow, and the whole
     // character is one key the PC keyboard never had.
-    remaining_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    remaining_ = Utf8Continuations(byte);
     state_ = State::kUtf8;
   } else {
     Emit(kOtherKey, keys);

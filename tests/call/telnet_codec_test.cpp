@@ -134,6 +134,28 @@ TEST(Address, TheFormsOfTheCommandLine) {
     std::optional<Address> address = ParseAddress(c.text);
     EXPECT_EQ(address ? std::optional(address->Shown()) : std::nullopt, c.shown) << c.text;
   }
+  // What --call takes besides: telnet:// as a plain address, raw:// with a port of its own.
+  const struct {
+    std::string text;
+    std::optional<std::string> shown;
+    Address::Framing framing = Address::Framing::kTelnet;
+  } calls[] = {
+      {"telnet://bbs.example.org", "bbs.example.org:23"},
+      {"telnet://[::1]:2323", "[::1]:2323"},
+      {"raw://bbs.example.org:2000", "bbs.example.org:2000", Address::Framing::kRaw},
+      {"raw://[::1]:2000", "[::1]:2000", Address::Framing::kRaw},
+      {"raw://bbs.example.org", std::nullopt},  // a raw port has no number of its own
+      {"raw://", std::nullopt},
+      {"telnet://", std::nullopt},
+      {"ssh://bbs.example.org", std::nullopt},
+  };
+  for (const auto& c : calls) {
+    std::optional<Address> address = ParseCallAddress(c.text);
+    EXPECT_EQ(address ? std::optional(address->Shown()) : std::nullopt, c.shown) << c.text;
+    if (address) {
+      EXPECT_EQ(address->framing, c.framing) << c.text;
+    }
+  }
   EXPECT_EQ(ParseListenAddress("2323")->Shown(), "127.0.0.1:2323");
   EXPECT_EQ(ParseListenAddress("0.0.0.0:2323")->Shown(), "0.0.0.0:2323");
   EXPECT_EQ(ParseListenAddress("[::1]:2323")->Shown(), "[::1]:2323");

@@ -46,6 +46,22 @@ TEST(CommandLine, TheDryRunsFileStandsAnywhere) {
   ParsedCommandLine shown = Parse({"--show-password", "--dry-run", "F.SCR"});
   ASSERT_TRUE(shown.invocation);
   EXPECT_TRUE(shown.invocation->dryRun.showPassword);
+  EXPECT_FALSE(shown.invocation->dryRun.quiet);
+}
+
+// Quiet leaves out the warnings and notes in each mode that prints them.
+TEST(CommandLine, QuietGoesWithTheModesThatWarn) {
+  const std::vector<std::string_view> cases[] = {
+      {"-q", "--dry-run", "F.SCR"},
+      {"--dry-run", "F.SCR", "--quiet", "--all-boards"},
+      {"--qu", "--dry-run", "F.SCR"},
+      {"--call", "bbs", "F.SCR", "-q"},
+  };
+  for (const std::vector<std::string_view>& args : cases) {
+    ParsedCommandLine parsed = Parse(args);
+    ASSERT_TRUE(parsed.invocation) << parsed.fault;
+    EXPECT_TRUE(parsed.invocation->dryRun.quiet) << args.front();
+  }
 }
 
 TEST(CommandLine, TheLiveModesTakeTheirAddressAsTheOptionsValue) {
@@ -115,6 +131,8 @@ TEST(CommandLine, EachFaultInOneLine) {
       {{"--dry-run", "A.SCR", "B.SCR"}, "unexpected argument 'B.SCR'"},
       {{"--all-boards"}, "--all-boards goes with --dry-run"},
       {{"--show-password", "F.SCR"}, "--show-password goes with --dry-run or --call"},
+      {{"--serve-board", "2323", "-q"}, "--quiet goes with --dry-run or --call"},
+      {{"--dry-run", "F.SCR", "--quiet=yes"}, "option '--quiet' takes no value"},
       {{"--downloads", "D", "--dry-run", "F.SCR"}, "--downloads goes with --call"},
       {{"--call", "bbs", "--board", "languages=2", "F.SCR"},
        "--board goes with --dry-run or --serve-board"},
@@ -178,6 +196,7 @@ TEST(CommandLine, TheHelpOfABuildWithoutTheLiveModesLeavesThemOut) {
     EXPECT_EQ(without.find(option), std::string::npos) << option;
   }
   EXPECT_NE(without.find("--show-password       show the password in the transcript\n"
+                         "  -q, --quiet           leave out the warnings and notes about the script\n"
                          "  -h, --help"),
             std::string::npos)
       << without;

@@ -71,6 +71,8 @@ TEST(ScriptWarnings, TypedTextsThatACharacterCutsAndWaitsThatMatchElsewhere) {
        ""},
       {"waitfor \"Menu 1?\"\r\nsend \"JOHN |\"\r\n", "", ""},
       {"waitfor \"o?\"\r\n", "", ""},
+      {"waitfor \"\x1b[1mMenu\"\r\n",
+       "1: the wait text \"\x1b[1mMenu\" holds an ESC, which no screen shows: it never matches", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -108,8 +110,8 @@ TEST(PrintReport, TheWholeReportOfAShortCall) {
             "board: languages=0 logon-pause=no mail-pause=yes download-prompt=after "
             "logoff-warning=no dir-first=yes new-files=8 name-confirm=no display-words=no\n"
             "reading: a wait matches what arrived since the previous match, letters as they are; "
-            "a time-out jumps; \"|\" is Enter; Download receives only while the board sends that "
-            "file with that protocol\n"
+            "a time-out jumps; \"|\" is Enter; Download receives what the board sends with that "
+            "protocol\n"
             "00:00  line 1   waits time out after 10 s, then failed:\n"
             "00:00  line 2   waits for \"o?\"\n"
             "00:00  board    Do you want graphics (Enter)=no?\n"
@@ -182,6 +184,16 @@ TEST(Visible, BoardBytesAsATerminalShowsThemSafely) {
       {"\r\none\r\n\r\ntwo\r\n", "one / two"},
   };
   for (const auto& [bytes, shown] : cases) EXPECT_EQ(Visible(bytes), shown);
+  // What the board shows, as the transcript prints it: colour codes left
+  // out, every other sequence noted.
+  const std::pair<std::string, std::string> shownCases[] = {
+      {"\x1b[1;33mHi\x1b[0m there", "Hi there"},
+      {"\x1b[mplain\x1b[40;37;1m", "plain"},
+      {"Password? (    )\x1b[5D\x1b[7m", "Password? (    )<ESC[5D>"},
+      {"\x1b[2J\x1b[H\x1b[1mMenu", "<ESC[2J><ESC[H>Menu"},
+      {"\x1b[1;33", "<ESC>[1;33"},
+  };
+  for (const auto& [bytes, shown] : shownCases) EXPECT_EQ(Visible(bytes, Colours::kLeftOut), shown);
   EXPECT_EQ(Count(4990), "4,990");
   EXPECT_EQ(Count(1234567), "1,234,567");
   EXPECT_EQ(Count(999), "999");
@@ -236,6 +248,20 @@ TEST(PrintReport, EveryByteTheBoardOrTheScriptHoldsIsPrintedAsCleanText) {
   PrintBoardTable(out, report.file, {report});
   EXPECT_TRUE(CleanUtf8(out.str())) << out.str();
   EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+
+  // A board's colours are no part of the transcript; its other sequences are.
+  Report coloured;
+  coloured.file = "T.SCR";
+  Event prompt;
+  prompt.kind = Event::kBoard;
+  prompt.text = "\x1b[1;36m(58 min. left) \x1b[33mMain Board Command? \x1b[0m\x1b[K";
+  coloured.events.push_back(prompt);
+  coloured.verdict.passed = true;
+  std::ostringstream colouredOut;
+  PrintReport(colouredOut, coloured, Password::kHidden);
+  EXPECT_NE(colouredOut.str().find("00:00  board    (58 min. left) Main Board Command? <ESC[K>\n"),
+            std::string::npos)
+      << colouredOut.str();
 
   // The modelled board's own password field, in the transcript and in a
   // verdict that fails while the board asks for the password.
@@ -350,6 +376,26 @@ TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
                  false}),
             0);
   EXPECT_EQ(err.str(), note + note + note + note);
+
+  // Quiet: no warning and no note, on one board or on all; the report as ever.
+  std::string warned = WorkedExampleBytes();
+  warned.replace(warned.find("JOHN SMITH |"), 12, "JOHN|SMITH |");
+  const std::string warnedFile = Write("WARNED.SCR", warned);
+  for (bool all : {false, true}) {
+    err.str("");
+    out.str("");
+    EXPECT_EQ(Run({warnedFile, {}, all, false, true}), 1);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(out.str().find(all ? "set-ups of a modelled board" : "verdict: fails"),
+              std::string::npos);
+    err.str("");
+    Run({warnedFile, {}, all, false, false});
+    EXPECT_EQ(err.str(), "logwright: " + warnedFile +
+                             ":14: warning: a \"|\" inside the name sends Enter in the middle "
+                             "of it\n" +
+                             "logwright: " + warnedFile +
+                             note.substr(std::string("logwright: ").size() + file.size()));
+  }
 
   err.str("");
   EXPECT_EQ(Run({file, {"languages=x"}, false, false}), 2);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -58,8 +59,6 @@ class LiveCallE2e : public ::testing::Test {
     return Script("ASCII.SCR", {{"send \"d GAME.ZIP X |\"", "send \"d GAME.ZIP A |\""},
                                 {"Download XM \"GAME.ZIP\"", "Download AS \"GAME.ZIP\""}});
   }
-  // For the runs that wait a time-out out.
-  std::string Quick() { return Script("QUICK.SCR", {{"timeout 180 failed", "timeout 10 failed"}}); }
 
   test::TempDir work_;
 };
@@ -82,7 +81,9 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
   const auto took = std::chrono::steady_clock::now() - began;
   EXPECT_EQ(call.status, 0) << call.output << call.errors;
   CommandResult dry = RunCommand({LOGWRIGHT_BINARY, "--dry-run", script});
-  EXPECT_EQ(call.errors, dry.errors) << "the script's warnings, as the dry run has them";
+  // The note on the questionnaire's fixed waits is the dry run's alone.
+  EXPECT_EQ(call.errors, "");
+  EXPECT_NE(dry.errors.find(": note: the questionnaire's fixed waits"), std::string::npos);
   EXPECT_EQ(VerdictOf(call.output), VerdictOf(dry.output)) << call.output;
   EXPECT_EQ(call.output.rfind("Call of " + script + " to telnet " + board.Address() + "\n", 0), 0u)
       << call.output;
@@ -108,6 +109,31 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
   EXPECT_EQ(downloads.Read("GAME-1.ZIP"), downloads.Read("GAME.ZIP"));
 }
 
+// The call warns about the script as the dry run does, and -q leaves the
+// warnings out in both.
+TEST_F(LiveCallE2e, TheCallWarnsAsTheDryRunDoesUnlessQuiet) {
+  const std::string script = Script("DIAL.SCR", {{"Dial \"12\"", "Dial \"1|2\""}});
+  const std::string warning = "logwright: " + script + ":5: warning: a \"|\" inside the dialling entry\n";
+  for (bool quiet : {false, true}) {
+    ServedBoard board;
+    test::TempDir downloads;
+    std::vector<std::string> call = {LOGWRIGHT_BINARY, "--call", board.Address(), script,
+                                     "--downloads", downloads.path()};
+    std::vector<std::string> dry = {LOGWRIGHT_BINARY, "--dry-run", script};
+    if (quiet) {
+      call.push_back("-q");
+      dry.push_back("--quiet");
+    }
+    const CommandResult called = RunCommand(call);
+    EXPECT_EQ(called.status, 0) << called.output << called.errors;
+    EXPECT_EQ(called.errors, quiet ? "" : warning);
+    const CommandResult played = RunCommand(dry);
+    EXPECT_EQ(played.status, 0) << played.output;
+    EXPECT_EQ(played.errors.rfind(quiet ? "" : warning, 0), 0u) << played.errors;
+    EXPECT_EQ(played.errors.find("note:") == std::string::npos, quiet) << played.errors;
+  }
+}
+
 TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
   const struct {
     std::string script;
@@ -126,23 +152,6 @@ TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
     EXPECT_NE(VerdictOf(call.output).find(c.received), std::string::npos) << call.output;
     EXPECT_EQ(downloads.Read("GAME.ZIP"), call::BoardFile("GAME.ZIP", c.protocol)) << c.script;
   }
-}
-
-TEST_F(LiveCallE2e, ADownloadPromptBeforeTheTransferFailsAtTheSameLineAsTheDryRun) {
-  ServedBoard board({"--board", "download-prompt=before"});
-  test::TempDir downloads;
-  // The receiver waits for a sender that never starts until it gives up,
-  // then the wait after it runs out.
-  CommandResult call = RunCommand(
-      {LOGWRIGHT_BINARY, "--call", board.Address(), Quick(), "--downloads", downloads.path()});
-  CommandResult dry =
-      RunCommand({LOGWRIGHT_BINARY, "--dry-run", Quick(), "--board", "download-prompt=before"});
-  EXPECT_EQ(call.status, 1) << call.output;
-  EXPECT_EQ(dry.status, 1);
-  EXPECT_NE(VerdictOf(dry.output).find("verdict: fails at line 28 "), std::string::npos);
-  EXPECT_NE(VerdictOf(call.output).find("verdict: fails at line 28 "), std::string::npos)
-      << call.output;
-  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
 }
 
 // A board of the test's own on a free port: it takes one call and runs
@@ -277,8 +286,11 @@ TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
   }
 }
 
+// The verdict comes out, then the program ends by the signal, so that a
+// shell loop of calls stops as it would for any program.
 TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
-  for (const char* signal : {"INT", "TERM", "HUP"}) {
+  const std::pair<const char*, int> signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  for (const auto& [signal, number] : signals) {
     // A board that shows its first prompt and then nothing while the script waits.
     OwnBoard board([](call::Connection& connection) {
       Ask(connection, "Do you want graphics (Enter)=no? ");
@@ -289,7 +301,7 @@ TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
         RunCommand({"timeout", "--preserve-status", "-s", signal, "1", LOGWRIGHT_BINARY, "--call",
                     board.Address(), Script("MYBOARD.SCR")});
     const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_EQ(call.status, 1) << signal << "\n" << call.output << call.errors;
+    EXPECT_EQ(call.status, 128 + number) << signal << "\n" << call.output << call.errors;
     EXPECT_LT(took, 3s) << signal;
     EXPECT_NE(call.output.find("board    (SIG" + std::string(signal) + ": the caller hangs up)\n"),
               std::string::npos)

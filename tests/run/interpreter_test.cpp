@@ -85,24 +85,36 @@ TEST(Interpreter, AWaitSeesOnlyWhatCameSinceThePreviousMatch) {
   EXPECT_EQ(line.Now(), seconds(33));
 }
 
-TEST(Interpreter, AWaitComparesTheTextAsTheScreenShowsIt) {
-  // A colour code inside the prompt, split between two pieces.
-  ScriptedLine line;
-  line.Arrives(seconds(1), "Pass\x1b[1;");
-  line.Arrives(seconds(2), "33mword?\x1b[0m ");
-  line.Arrives(seconds(3), "Command\x1b[");
-  std::vector<Event> events;
-  PlayResult result = Play(Parsed("timeout 30 out\r\nwaitfor \"Password?\"\r\nsend \"X|\"\r\n"
-                                  "waitfor \"[\"\r\nstop\r\nout:\r\n"),
-                           line, events);
-  // The first wait matches across the colour; the second never sees the ESC [.
-  ASSERT_TRUE(result.failure);
-  EXPECT_EQ(result.failure->line, 4);
-  EXPECT_EQ(line.typed, "X\r");
-  // The transcript still has what came as it came.
-  bool shown = false;
-  for (const Event& event : events) shown = shown || event.text == "Pass\x1b[1;";
-  EXPECT_TRUE(shown);
+// A wait compares the text as the screen shows it: escape sequences, also
+// one split between two pieces, are no part of it.
+TEST(Interpreter, AWaitMatchesTheTextAsTheScreenShowsIt) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string wait;
+    bool matches;
+  };
+  const Case cases[] = {
+      {{"\x1b[1;33mMain Board Com\x1b[0mmand? "}, "Command?", true},
+      {{"Main Board Com\x1b[", "1;3", "3mmand? "}, "Command?", true},
+      {{"Password? (    )\x1b[5D"}, "? (    )", true},
+      {{"Password? (    )\x1b[5D"}, ")[5D", false},
+      {{"\x1b[2J\x1b[HWelcome"}, "[HWelcome", false},
+      {{"\x1b[2J\x1b[HWelcome"}, "Welcome", true},
+      {{"ab\x1b[1mcd"}, "ab\x1b[1mcd", false},  // a wait never holds an escape
+      {{std::string("na\0me", 5)}, "name", true},
+      {{"plain text"}, "n t", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    ScriptedLine line;
+    int second = 1;
+    for (const std::string& piece : c.pieces) line.Arrives(seconds(second++), piece);
+    std::vector<Event> events;
+    PlayResult result =
+        Play(Parsed("timeout 30 out\r\nwaitfor \"" + c.wait + "\"\r\nstop\r\nout:\r\n"), line,
+             events);
+    EXPECT_EQ(!result.failure, c.matches);
+  }
 }
 
 TEST(Interpreter, TheBarIsEnterAndAQuoteEndsTheText) {
@@ -235,10 +247,27 @@ TEST(Interpreter, LoopsAndDeadLinesEnd) {
   std::vector<Event> events;
   PlayResult loop = Play(Parsed("again:\r\nIfOnline again\r\n"), looping, events);
   ASSERT_TRUE(loop.failure);
-  EXPECT_EQ(loop.failure->why, "ran 10000 statements without ending: the script loops");
+  EXPECT_EQ(loop.failure->why,
+            "jumped back until 10000 statements had run again, without ending: the script loops");
   EXPECT_EQ(loop.failure->line, 2) << "the jump that makes the loop";
   ASSERT_EQ(events.size(), 1u) << "the jumps fold into one";
-  EXPECT_EQ(events[0].times, 5000);
+  EXPECT_EQ(events[0].times, 5001);
+
+  // A script that only runs on is no loop, however long.
+  std::string straight;
+  for (int i = 0; i < 3 * kMaxStatementsAgain; ++i) straight += "CLEAR\r\n";
+  ScriptedLine runsOn;
+  events.clear();
+  EXPECT_FALSE(Play(Parsed(straight), runsOn, events).failure);
+  // Nor is one that jumps back a few times before it runs on.
+  ScriptedLine retries;
+  events.clear();
+  retries.Arrives(seconds(5), "x");
+  PlayResult retried =
+      Play(Parsed("timeout 1 again\r\nagain:\r\nwaitfor \"x\"\r\n" + straight), retries, events);
+  ASSERT_TRUE(retried.failure) << "a time-out is where a call goes wrong";
+  EXPECT_EQ(retried.failure->why, "waited 1 s for \"x\" while the other side was quiet");
+  EXPECT_EQ(retried.failure->end, "") << "the script ran to its end";
 
   ScriptedLine dead;
   events.clear();
