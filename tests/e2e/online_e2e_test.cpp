@@ -225,5 +225,23 @@ TEST_F(OnlineE2e, TheCursorIsToldOnTheScreenAndInBatch) {
   }
 }
 
+TEST_F(OnlineE2e, WithoutATerminalTheCallIsTheTranscriptModeAndNeedsAScript) {
+  ServedBoard board;
+  CommandResult byHand = RunCommand({LOGWRIGHT_BINARY, "--call", board.Address()});
+  EXPECT_EQ(byHand.status, 2);
+  EXPECT_NE(byHand.errors.find("needs a script file"), std::string::npos) << byHand.errors;
+  CommandResult call =
+      RunCommand({LOGWRIGHT_BINARY, "--call", board.Address(), StayScript(), "--downloads",
+                  downloads_.path(), "--transcript", work_.File("CALL.TXT"), "-q"});
+  EXPECT_EQ(call.status, 0) << call.output << call.errors;
+  // Standard output and the file hold the same transcript, the verdict last.
+  EXPECT_EQ(work_.Read("CALL.TXT"), call.output);
+  EXPECT_NE(call.output.find("\nverdict: the call ends normally"), std::string::npos)
+      << call.output;
+  // The line drops when the script ends.
+  EXPECT_NE(call.output.find("still on line when the script ended"), std::string::npos)
+      << call.output;
+}
+
 }  // namespace
 }  // namespace lw::e2e
