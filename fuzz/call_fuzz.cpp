@@ -4,14 +4,11 @@
 // seven bits are the data's length less one, its high bit moves the clock
 // to the receiver's next deadline first (else 1 ms on). Once the bytes run
 // out the clock moves on from deadline to deadline. Every run must end in a
-// whole file, a refusal or a time-out, within a bounded number of steps.
-#include <stdlib.h>
-#include <unistd.h>
-
+// whole file, a refusal or a time-out, within a bounded number of steps, and
+// what the receiver says it received must hang together. No file is written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -29,15 +26,40 @@ void Check(bool holds, unsigned line = __builtin_LINE()) {
   Fail();
 }
 
-const std::filesystem::path& Downloads() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "logwright-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) Fail();
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
-}
+// The receiver's events in order: each file begins, has its data, and ends
+// or is refused; no data outside a file.
+struct Events {
+  bool inFile = false;
+  int ended = 0;
+  int refused = 0;
+  long long data = 0;
+
+  void Take(lw::call::Transfer& receiver) {
+    using lw::call::FileEvent;
+    for (const FileEvent& event : receiver.TakeEvents()) {
+      switch (event.kind) {
+        case FileEvent::kBegins:
+          Check(!inFile);
+          inFile = true;
+          break;
+        case FileEvent::kData:
+          Check(inFile && !event.bytes.empty());
+          data += static_cast<long long>(event.bytes.size());
+          break;
+        case FileEvent::kEnds:
+          Check(inFile);
+          inFile = false;
+          ++ended;
+          break;
+        case FileEvent::kRefused:
+          Check(inFile && !event.why.empty());
+          inFile = false;
+          ++refused;
+          break;
+      }
+    }
+  }
+};
 
 // The waits after the last byte that a receiver may take: ten errors in a
 // row, each wait at most a purge and a block's wait, and the second EOT.
@@ -52,10 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Protocol protocols[] = {Protocol::kXmodem, Protocol::kYmodem, Protocol::kAscii};
   Protocol protocol = protocols[data[0] % 3];
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::filesystem::path& dir = Downloads();
-  auto receiver = lw::call::MakeReceiver(protocol, dir, "GAME.ZIP");
+  auto receiver = lw::call::MakeReceiver(protocol);
+  Events events;
   Micros now{0};
   receiver->Start(now);
+  events.Take(*receiver);
   while (!bytes.empty()) {
     auto control = static_cast<unsigned char>(bytes.front());
     bytes.remove_prefix(1);
@@ -71,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.remove_prefix(length);
     receiver->TakeOutput();
     receiver->TakeForeign();
+    events.Take(*receiver);
   }
   for (int ticks = 0; !receiver->Finished(); ++ticks) {
     Check(ticks < kMostTicks);
@@ -78,19 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     now = receiver->Deadline();
     receiver->Tick(now);
     receiver->TakeOutput();
+    events.Take(*receiver);
   }
-  // Whole or nothing: the files a receiver says it saved and no others,
-  // none half-written. A batch that failed after its first files keeps those.
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    ++files;
-    std::string name = entry.path().filename().string();
-    Check(name.front() != '.');
-    Check(receiver->SavedAs().find(name) != std::string::npos);
-    std::filesystem::remove(entry.path());
-  }
-  if (receiver->Succeeded()) Check(files > 0 && receiver->Bytes() >= 0);
-  if (receiver->SavedAs().empty()) Check(files == 0);
+  // Whole or nothing: an ended transfer leaves no file open; one that worked
+  // ended at least one file whole, one that failed says why. The bytes it
+  // counts are the data it handed out.
+  Check(!events.inFile);
+  if (receiver->Succeeded()) Check(events.ended > 0);
   if (!receiver->Succeeded()) Check(!receiver->Why().empty());
+  Check(receiver->Bytes() == events.data);
   return 0;
 }

@@ -31,6 +31,13 @@ std::string WithoutTrailingBlank(std::string_view text) {
   return std::string(text);
 }
 
+// How many line ends a text starts with.
+size_t LineEndsFirst(std::string_view text) {
+  size_t ends = 0;
+  while (ends < text.size() && (text[ends] == '\r' || text[ends] == '\n')) ++ends;
+  return ends;
+}
+
 const lines::ProtocolCode* ByLetter(char letter) {
   for (const lines::ProtocolCode& protocol : lines::kProtocols) {
     if (protocol.letter == letter) return &protocol;
@@ -132,6 +139,43 @@ void Board::Emit(std::string_view text) {
   arrival.text = std::string(text);
   arrival.shown = std::string(text);
   Transmit(std::move(arrival), static_cast<long>(text.size()));
+}
+
+std::string Board::Painted(std::string_view colour, std::string_view text) const {
+  if (!graphics_) return std::string(text);
+  const size_t ends = LineEndsFirst(text);
+  std::string painted(text.substr(0, ends));
+  painted += colour;
+  painted += text.substr(ends);
+  return painted;
+}
+
+// The words in the question's colour, the minutes left that the command and
+// More prompts begin with as a notice, and after the words the caller's own
+// colour, for what is typed (the password's field is the caller's too).
+std::string Board::Question(Ask kind, std::string_view prompt) const {
+  if (!graphics_) return std::string(prompt);
+  const size_t ends = LineEndsFirst(prompt);
+  std::string painted(prompt.substr(0, ends));
+  std::string_view words = prompt.substr(ends);
+  std::string_view field;
+  if (const size_t at = words.find(texts::kPasswordField); at != std::string_view::npos) {
+    field = words.substr(at);
+    words = words.substr(0, at);
+  }
+  if (kind == Ask::kCommand || kind == Ask::kMore) {
+    const size_t counted = words.find(')');
+    if (counted != std::string_view::npos) {
+      painted += texts::colours::kNotice;
+      painted += words.substr(0, counted + 1);
+      words.remove_prefix(counted + 1);
+    }
+  }
+  painted += texts::colours::kQuestion;
+  painted += words;
+  painted += texts::colours::kInput;
+  painted += field;
+  return painted;
 }
 
 void Board::Display(std::string_view what, long bytes) {
@@ -278,7 +322,7 @@ TransferResult Board::ReceiveFile(const lines::ProtocolCode& protocol, std::stri
       sending_.active = false;
       facts_.sent.push_back(sent);
       EndTransfer(FileEnd::kWhole);
-      return {true, kFileBytes, "", savedAs == file ? "" : savedAs};
+      return {true, kFileBytes, "", {{savedAs, kFileBytes, protocol.letter == 'Y'}}};
     }
     Micros next = NextEvent();
     if (!pending_.empty() && pending_.front().at <= givesUp && pending_.front().at <= next) {
@@ -345,7 +389,7 @@ void Board::PutQuestion(Ask kind, std::string_view prompt) {
   ask_ = kind;
   askText_ = std::string(prompt);
   askedAt_ = now_;
-  Emit(prompt);
+  Emit(Question(kind, prompt));
   askShownAt_ = outputFree_;
   keyboardDeadline_ = outputFree_ + kKeyboardTimeout;
 }
@@ -465,7 +509,11 @@ void Board::AnswerGraphics(const Reply& reply) {
   graphics_ = reply.upper == "Y";
   quick_ = TakeStackedFlag("Q");
   skipNews_ = TakeStackedFlag("NS");
-  if (!quick_) Display(texts::kWelcomeFile, kWelcomeBytes);
+  if (!quick_ && graphics_ && !welcomeScreen_.empty()) {
+    Emit(welcomeScreen_);
+  } else if (!quick_) {
+    Display(texts::kWelcomeFile, kWelcomeBytes);
+  }
   AskFor(Ask::kFirstName, texts::kFirstNamePrompt);
 }
 
@@ -534,8 +582,8 @@ void Board::AnswerMail(const Reply& reply) {
     return;
   }
   facts_.mailScanned = true;
-  Emit("\r\n" + std::string(texts::kMailScanning) + "\r\n");
-  Emit(std::string(texts::kMailAborts) + "\r\n");
+  Say(texts::colours::kHeading, "\r\n" + std::string(texts::kMailScanning) + "\r\n");
+  Say(texts::colours::kNotice, std::string(texts::kMailAborts) + "\r\n");
   SysopDisplay(texts::kConferenceTable, kConferenceBytes);
   if (traits_.mailPause) {
     AskFor(Ask::kMailPause, texts::kPressEnter);
@@ -670,7 +718,7 @@ void Board::AfterPassword() {
 }
 
 void Board::MailQuestion() {
-  Emit("\r\n" + std::string(texts::kBulletinScan) + "\r\n");
+  Say(texts::colours::kHeading, "\r\n" + std::string(texts::kBulletinScan) + "\r\n");
   AskFor(Ask::kMail, texts::kMailScanPrompt);
 }
 
@@ -793,7 +841,7 @@ void Board::StartDownload(std::optional<std::string> firstName) {
     AskFor(Ask::kDownloadName, texts::kDownloadNamePrompt);
     return;
   }
-  Emit("\r\n" + texts::Checking(facts_.firstName) + "\r\n");
+  Say(texts::colours::kNotice, "\r\n" + texts::Checking(facts_.firstName) + "\r\n");
   CheckRequest();
 }
 
@@ -810,7 +858,7 @@ void Board::CheckRequest() {
 }
 
 void Board::StartSending() {
-  Emit("\r\n" + std::string(texts::kSending) + "\r\n");
+  Say(texts::colours::kNotice, "\r\n" + std::string(texts::kSending) + "\r\n");
   sending_.active = true;
   sending_.file = downloads_.front();
   sending_.letter = letter_;
@@ -821,7 +869,9 @@ void Board::StartSending() {
 void Board::EndTransfer(FileEnd end) {
   const bool whole = end == FileEnd::kWhole;
   if (!downloads_.empty()) downloads_.pop_front();
-  if (whole) Emit("\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
+  if (whole) {
+    Say(texts::colours::kNotice, "\r\n" + texts::TransferSuccessful(facts_.firstName) + "\r\n");
+  }
   if (whole && !downloads_.empty()) {
     StartSending();
     return;
@@ -852,8 +902,10 @@ void Board::Logoff() {
   stacked_.clear();
   ask_ = Ask::kNone;
   keyboardDeadline_ = kNever;
-  Emit("\r\n" + texts::MinutesUsed(MinutesUsed()) + "\r\n");
-  Emit(texts::ThanksForCalling(facts_.firstName) + "\r\n");
+  Say(texts::colours::kNotice, "\r\n" + texts::MinutesUsed(MinutesUsed()) + "\r\n");
+  // The caller's screen is left in its plain colours.
+  Say(texts::colours::kNotice,
+      texts::ThanksForCalling(facts_.firstName) + "\r\n" + Painted(texts::colours::kPlain, ""));
   hangUpAt_ = outputFree_;
 }
 

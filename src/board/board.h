@@ -102,6 +102,10 @@ class Board : public Line {
   // own board, played once to learn which of its waits those are.
   void ShowsSysopPromptsAnywhere() { sysopPromptsAnywhere_ = true; }
 
+  // The welcome screen of this board's own sysop, for callers with graphics:
+  // sent as it stands in place of the one the model only names.
+  void UsesWelcomeScreen(std::string screen) { welcomeScreen_ = std::move(screen); }
+
   // The board served over a real connection: on the real clock, as fast as
   // the connection goes, with its files sent by a real sender.
   void Unpaced();
@@ -173,6 +177,11 @@ class Board : public Line {
   void AdvanceTo(Micros when);
 
   void Emit(std::string_view text);
+  // With graphics on, `text` in `colour` (after the line ends it starts with).
+  std::string Painted(std::string_view colour, std::string_view text) const;
+  void Say(std::string_view colour, std::string_view text) { Emit(Painted(colour, text)); }
+  // A prompt as the board sends it, in its colours when graphics are on.
+  std::string Question(Ask kind, std::string_view prompt) const;
   void Display(std::string_view what, long bytes);
   void SysopDisplay(std::string_view what, long bytes);
   void Note(std::string_view note);
@@ -261,6 +270,7 @@ class Board : public Line {
   bool quick_ = false;
   bool skipNews_ = false;
   bool graphics_ = false;
+  std::string welcomeScreen_;
   bool nonstop_ = false;
   std::string directory_;
   int listedFiles_ = 0;

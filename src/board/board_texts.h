@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "ansi/sgr.h"
+
 // Everything the modelled board shows, in one place, as a screen keeps its
 // texts: the prompts as boards of the PCBoard family word them (the board
 // adds the question mark and the blank), and the model's own notes, which
@@ -55,6 +57,20 @@ inline std::string MinutesUsed(int minutes) {
 inline std::string ThanksForCalling(std::string_view firstName) {
   return "Thanks for calling, " + std::string(firstName) + "!";
 }
+
+// The board's colours, sent only to a caller who answered the graphics
+// question Y: its questions bright yellow, then bright white for what the
+// caller types; headings bright green; its notices, and the minutes left that
+// a prompt counts, bright cyan; the frame of its welcome screen bright blue.
+namespace colours {
+inline constexpr std::string_view kQuestion = ansi::sgr::kBrightYellow;
+inline constexpr std::string_view kInput = ansi::sgr::kBrightWhite;
+inline constexpr std::string_view kHeading = ansi::sgr::kBrightGreen;
+inline constexpr std::string_view kNotice = ansi::sgr::kBrightCyan;
+inline constexpr std::string_view kFrame = ansi::sgr::kBrightBlue;
+// What the caller's screen is left in when the board hangs up.
+inline constexpr std::string_view kPlain = ansi::sgr::kPlain;
+}  // namespace colours
 
 // The sysop's own display files: the model cannot know what they hold, so
 // they reach the caller as so many bytes that no wait can match.

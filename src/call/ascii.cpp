@@ -1,8 +1,8 @@
 #include "call/ascii.h"
 
 #include <optional>
+#include <utility>
 
-#include "call/download_file.h"
 #include "call/transfer_base.h"
 
 namespace lw::call::ascii {
@@ -12,28 +12,24 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kCtrlZ = 0x1A;
+constexpr char kEndMarks[] = {kCtrlZ, '\0'};
 constexpr Micros kSilence = 10s;
 
+// ASCII has no blocks to tell the file from the board's text before it: the
+// file starts after the board's line that tells the caller to start (a board
+// of the family says "Sending File(s) - Start your download ..."), or at the
+// beginning when no such line comes in the first few lines.
+constexpr std::string_view kAsciiStarts = "Start your download";
+constexpr std::size_t kAsciiPreambleMost = 1024;
+
 // The text as it comes, until a Ctrl-Z or until the board has said nothing
-// for 10 s. There is no protocol: everything that arrives is the file, and
-// a cancel has nothing to tell the board.
+// for 10 s. There is no protocol: everything that arrives after the board's
+// line that starts it is the file, and a cancel has nothing to tell the
+// board. The file has no name from the sender.
 class AsciiReceiver : public TransferBase {
  public:
-  AsciiReceiver(std::filesystem::path downloads, std::string fileName)
-      : downloads_(std::move(downloads)), name_(std::move(fileName)) {}
-
   void Start(Micros now) override {
-    std::string why;
-    std::optional<std::string> safe = SafeDownloadName(name_, NamedBy::kScript, why);
-    if (!safe) {
-      Fail("refused: " + why);
-      return;
-    }
-    file_.emplace(downloads_, *safe);
-    if (file_->Failed()) {
-      Stop(file_->Why());
-      return;
-    }
+    Emit({FileEvent::kBegins, {}, std::nullopt, {}, {}});
     deadline_ = now + kSilence;
   }
 
@@ -42,21 +38,33 @@ class AsciiReceiver : public TransferBase {
       foreign_ += bytes;
       return;
     }
-    std::size_t end = bytes.find(kCtrlZ);
-    if (!file_->Write(bytes.substr(0, end))) {
-      Stop(file_->Why());
+    deadline_ = now + kSilence;
+    if (!preamble_) {
+      Take(bytes);
       return;
     }
-    bytes_ = file_->Bytes();
-    deadline_ = now + kSilence;
-    if (end != std::string_view::npos) {
-      foreign_.append(bytes.substr(end + 1));
-      Save();
+    held_ += bytes;
+    const std::size_t ctrlZ = held_.find(kCtrlZ);
+    const std::string_view before = std::string_view(held_).substr(0, ctrlZ);
+    const std::size_t marker = before.find(kAsciiStarts);
+    const std::size_t lineEnd =
+        marker == std::string_view::npos ? marker : before.find('\n', marker);
+    if (lineEnd != std::string_view::npos) {
+      foreign_ += held_.substr(0, lineEnd + 1);
+      held_.erase(0, lineEnd + 1);
+    } else if (ctrlZ == std::string::npos &&
+               (marker != std::string_view::npos || held_.size() <= kAsciiPreambleMost) &&
+               held_.size() <= 2 * kAsciiPreambleMost) {
+      return;  // the line that starts the file may still come
     }
+    EndPreamble();
   }
 
   void Tick(Micros now) override {
     if (Finished() || now < deadline_) return;
+    // What came without the line that starts it is the file.
+    if (preamble_) EndPreamble();
+    if (Finished()) return;
     if (bytes_ == 0)
       Stop("nothing came in 10 seconds");
     else
@@ -64,30 +72,40 @@ class AsciiReceiver : public TransferBase {
   }
 
   std::optional<long long> Size() const override { return std::nullopt; }
-  std::string SavedAs() const override { return saved_as_; }
+  std::string_view EndMarks() const override { return kEndMarks; }
   void Cancel(std::string why) override { Stop(std::move(why)); }
 
  private:
-  void Save() {
-    if (!file_->Commit()) {
-      Stop(file_->Why());
-      return;
+  void EndPreamble() {
+    preamble_ = false;
+    Take(std::exchange(held_, {}));
+  }
+
+  void Take(std::string_view bytes) {
+    std::size_t end = bytes.find(kCtrlZ);
+    std::string_view data = bytes.substr(0, end);
+    if (!data.empty()) Emit({FileEvent::kData, {}, {}, std::string(data), {}});
+    bytes_ += static_cast<long long>(data.size());
+    if (end != std::string_view::npos) {
+      foreign_.append(bytes.substr(end + 1));
+      Save();
     }
-    saved_as_ = file_->SavedAs();
-    file_.reset();
+  }
+
+  void Save() {
+    Emit({FileEvent::kEnds, {}, {}, {}, {}});
     Succeed();
   }
 
   void Stop(std::string why) {
-    if (file_) file_->Discard();
-    file_.reset();
+    if (Finished()) return;
+    if (preamble_) foreign_ += std::exchange(held_, {});
+    Emit({FileEvent::kRefused, {}, {}, {}, why});
     Fail(std::move(why));
   }
 
-  const std::filesystem::path downloads_;
-  const std::string name_;
-  std::optional<DownloadFile> file_;
-  std::string saved_as_;
+  bool preamble_ = true;
+  std::string held_;  // what came before the line that starts the file, or a part of it
 };
 
 // The text at once, closed by a Ctrl-Z so that the receiver need not wait
@@ -105,7 +123,6 @@ class AsciiSender : public TransferBase {
   void Feed(std::string_view bytes, Micros) override { foreign_ += bytes; }
   void Tick(Micros) override {}
   std::optional<long long> Size() const override { return bytes_; }
-  std::string SavedAs() const override { return {}; }
   void Cancel(std::string why) override { Fail(std::move(why)); }
 
  private:
@@ -114,9 +131,8 @@ class AsciiSender : public TransferBase {
 
 }  // namespace
 
-std::unique_ptr<Transfer> MakeReceiver(const std::filesystem::path& downloads,
-                                       std::string_view fileName) {
-  return std::make_unique<AsciiReceiver>(downloads, std::string(fileName));
+std::unique_ptr<Transfer> MakeReceiver() {
+  return std::make_unique<AsciiReceiver>();
 }
 
 std::unique_ptr<Transfer> MakeSender(std::string content) {

@@ -1,8 +1,7 @@
 #include <charconv>
+#include <limits>
 #include <optional>
-#include <vector>
 
-#include "call/download_file.h"
 #include "call/transfer_base.h"
 #include "call/xmodem.h"
 
@@ -10,18 +9,21 @@ namespace lw::call::xmodem {
 
 namespace {
 
+// Where a file's data may end.
+constexpr char kEndMarks[] = {kEot, '\0'};
+
 // An Xmodem receiver (CRC, falling back to checksums; blocks of 128 and 1024)
-// or, with `batch`, a Ymodem one, which takes each file's name and size from
-// its block 0 and ends at an empty block 0.
+// or a Ymodem one, which takes each file's name and size from its block 0
+// and ends at an empty block 0. An Xmodem file begins at the start, with no
+// name: the sender gives none.
 class BlockReceiver : public TransferBase {
  public:
-  BlockReceiver(bool batch, std::filesystem::path downloads, std::string fileName)
-      : batch_(batch), downloads_(std::move(downloads)), script_name_(std::move(fileName)) {}
+  explicit BlockReceiver(Protocol protocol) : batch_(protocol == Protocol::kYmodem) {}
 
   void Start(Micros now) override {
-    if (!batch_ && !OpenFile(script_name_, NamedBy::kScript)) return;
     want_header_ = batch_;
     Ask(now);
+    if (!batch_) Begin({}, std::nullopt);
   }
 
   void Feed(std::string_view bytes, Micros now) override {
@@ -62,14 +64,10 @@ class BlockReceiver : public TransferBase {
   }
 
   std::optional<long long> Size() const override { return size_; }
-  std::string SavedAs() const override {
-    std::string names;
-    for (const std::string& name : saved_) names += (names.empty() ? "" : ", ") + name;
-    return names;
-  }
+  std::string_view EndMarks() const override { return kEndMarks; }
   void Cancel(std::string why) override {
     if (Finished()) return;
-    out_ += CancelBytes();
+    out_ = CancelBytes();
     Stop(std::move(why));
   }
 
@@ -81,19 +79,10 @@ class BlockReceiver : public TransferBase {
     kSecondEot,  // the first EOT was answered with NAK, to be sure of it
   };
 
-  bool OpenFile(const std::string& name, NamedBy namedBy) {
-    std::string why;
-    std::optional<std::string> safe = SafeDownloadName(name, namedBy, why);
-    if (!safe) {
-      Cancel("refused: " + why);
-      return false;
-    }
-    file_.emplace(downloads_, *safe);
-    if (file_->Failed()) {
-      Cancel(file_->Why());
-      return false;
-    }
-    return true;
+  void Begin(std::string name, std::optional<long long> size) {
+    in_file_ = true;
+    file_bytes_ = 0;
+    Emit({FileEvent::kBegins, std::move(name), size, {}, {}});
   }
 
   // Sends the ask of the start of a file: 'C' while a CRC is wanted, NAK for
@@ -123,7 +112,7 @@ class BlockReceiver : public TransferBase {
   // A sender that ends a batch without its empty header, or stops at that
   // point, has sent every file it began whole: the batch ends well.
   bool BatchEndLost() {
-    if (!want_header_ || saved_.empty()) return false;
+    if (!want_header_ || files_ == 0) return false;
     Finish();
     return true;
   }
@@ -137,8 +126,8 @@ class BlockReceiver : public TransferBase {
   }
 
   void Stop(std::string why) {
-    if (file_) file_->Discard();
-    file_.reset();
+    if (in_file_) Emit({FileEvent::kRefused, {}, {}, {}, why});
+    in_file_ = false;
     Fail(std::move(why));
   }
 
@@ -241,14 +230,12 @@ class BlockReceiver : public TransferBase {
     }
     ++expected_;
     if (size_) {
-      long long left = *size_ - file_->Bytes();
+      long long left = *size_ - file_bytes_;
       if (left < static_cast<long long>(data.size()))
         data = data.substr(0, static_cast<std::size_t>(left < 0 ? 0 : left));
     }
-    if (!file_->Write(data)) {
-      Cancel(file_->Why());
-      return;
-    }
+    if (!data.empty()) Emit({FileEvent::kData, {}, {}, std::string(data), {}});
+    file_bytes_ += static_cast<long long>(data.size());
     bytes_ += static_cast<long long>(data.size());
     Answer(kAck, now);
   }
@@ -259,7 +246,7 @@ class BlockReceiver : public TransferBase {
     if (name.empty()) {
       // The empty header ends the batch.
       out_ += kAck;
-      if (saved_.empty())
+      if (files_ == 0)
         Stop("the sender sent no file");
       else
         Finish();
@@ -273,19 +260,16 @@ class BlockReceiver : public TransferBase {
       if (digits > 0) {
         long long size = 0;
         auto [end, error] = std::from_chars(rest.data(), rest.data() + digits, size);
-        if (error != std::errc() || size > kMostDownloadBytes) {
-          Cancel("refused: the sender's file \"" + name + "\" is larger than 1 GiB");
-          return;
-        }
-        size_ = size;
+        // A size past what the number holds is as large as one can be.
+        size_ = error == std::errc() ? size : std::numeric_limits<long long>::max();
       }
     }
-    if (!OpenFile(name, NamedBy::kSender)) return;
     expected_ = 1;
     want_header_ = false;
     out_ += kAck;
     asks_ = 0;
     Ask(now);
+    Begin(std::move(name), size_);
   }
 
   void Eot(Micros now) {
@@ -295,6 +279,7 @@ class BlockReceiver : public TransferBase {
       Ask(now);
       return;
     }
+    if (Short()) return;
     if (phase_ != Phase::kSecondEot) {
       out_ += kNak;
       phase_ = Phase::kSecondEot;
@@ -305,18 +290,20 @@ class BlockReceiver : public TransferBase {
     FileEnded(now);
   }
 
+  // A file that ends short of the size its header gave is refused, and the
+  // sender told so at once: it would go on to its next file.
+  bool Short() {
+    if (!size_ || file_bytes_ >= *size_) return false;
+    Cancel("the file ended after " + std::to_string(file_bytes_) + " of " + std::to_string(*size_) +
+           " bytes");
+    return true;
+  }
+
   void FileEnded(Micros now) {
-    if (size_ && file_->Bytes() < *size_) {
-      Stop("the file ended after " + std::to_string(file_->Bytes()) + " of " +
-           std::to_string(*size_) + " bytes");
-      return;
-    }
-    if (!file_->Commit()) {
-      Stop(file_->Why());
-      return;
-    }
-    saved_.push_back(file_->SavedAs());
-    file_.reset();
+    if (Short()) return;
+    in_file_ = false;
+    ++files_;
+    Emit({FileEvent::kEnds, {}, {}, {}, {}});
     errors_ = 0;
     if (!batch_) {
       Finish();
@@ -328,10 +315,9 @@ class BlockReceiver : public TransferBase {
   }
 
   const bool batch_;
-  const std::filesystem::path downloads_;
-  const std::string script_name_;
-  std::optional<DownloadFile> file_;
-  std::vector<std::string> saved_;
+  bool in_file_ = false;  // a file has begun and not ended
+  int files_ = 0;         // the files that ended whole
+  long long file_bytes_ = 0;
   std::optional<long long> size_;
   std::string in_;
   std::size_t pos_ = 0;
@@ -346,9 +332,8 @@ class BlockReceiver : public TransferBase {
 
 }  // namespace
 
-std::unique_ptr<Transfer> MakeBlockReceiver(bool batch, const std::filesystem::path& downloads,
-                                            std::string_view fileName) {
-  return std::make_unique<BlockReceiver>(batch, downloads, std::string(fileName));
+std::unique_ptr<Transfer> MakeBlockReceiver(Protocol protocol) {
+  return std::make_unique<BlockReceiver>(protocol);
 }
 
 }  // namespace lw::call::xmodem

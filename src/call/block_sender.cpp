@@ -10,8 +10,11 @@ namespace {
 // batch.
 class BlockSender : public TransferBase {
  public:
-  BlockSender(bool batch, bool oneK, std::string fileName, std::string content)
-      : batch_(batch), one_k_(oneK), name_(std::move(fileName)), content_(std::move(content)) {}
+  BlockSender(Protocol protocol, Blocks blocks, std::string fileName, std::string content)
+      : batch_(protocol == Protocol::kYmodem),
+        one_k_(blocks == Blocks::k1024 || (blocks == Blocks::kDefault && batch_)),
+        name_(std::move(fileName)),
+        content_(std::move(content)) {}
 
   void Start(Micros now) override {
     phase_ = Phase::kAwaitStart;
@@ -55,10 +58,9 @@ class BlockSender : public TransferBase {
   }
 
   std::optional<long long> Size() const override { return static_cast<long long>(content_.size()); }
-  std::string SavedAs() const override { return {}; }
   void Cancel(std::string why) override {
     if (Finished()) return;
-    out_ += CancelBytes();
+    out_ = CancelBytes();
     Fail(std::move(why));
   }
 
@@ -119,7 +121,7 @@ class BlockSender : public TransferBase {
         if (!data_done_) {
           SendData(now);
         } else {
-          block_ = MakeBlock(0, {}, false, crc_, '\0');
+          block_ = MakeBlock(0, {}, Blocks::k128, Check(), '\0');
           phase_ = Phase::kAwaitEndAck;
           Send(now);
         }
@@ -132,6 +134,8 @@ class BlockSender : public TransferBase {
         return;
     }
   }
+
+  BlockCheck Check() const { return crc_ ? BlockCheck::kCrc16 : BlockCheck::kChecksum; }
 
   void Error(Micros now) {
     if (++errors_ >= kMostErrorsInARow) {
@@ -151,7 +155,8 @@ class BlockSender : public TransferBase {
     header += '\0';
     header += std::to_string(content_.size());
     header_ = true;
-    block_ = MakeBlock(0, header, header.size() > 128, crc_, '\0');
+    block_ =
+        MakeBlock(0, header, header.size() > 128 ? Blocks::k1024 : Blocks::k128, Check(), '\0');
     phase_ = Phase::kAwaitAck;
     Send(now);
   }
@@ -169,8 +174,8 @@ class BlockSender : public TransferBase {
     bool big = one_k_ && left > 896;
     std::size_t length = big ? 1024 : 128;
     sent_ = acked_ + std::min(left, length);
-    block_ =
-        MakeBlock(number_++, std::string_view(content_).substr(acked_, length), big, crc_, kSub);
+    block_ = MakeBlock(number_++, std::string_view(content_).substr(acked_, length),
+                       big ? Blocks::k1024 : Blocks::k128, Check(), kSub);
     phase_ = Phase::kAwaitAck;
     Send(now);
   }
@@ -193,9 +198,9 @@ class BlockSender : public TransferBase {
 
 }  // namespace
 
-std::unique_ptr<Transfer> MakeBlockSender(bool batch, bool oneK, std::string fileName,
+std::unique_ptr<Transfer> MakeBlockSender(Protocol protocol, Blocks blocks, std::string fileName,
                                           std::string content) {
-  return std::make_unique<BlockSender>(batch, oneK, std::move(fileName), std::move(content));
+  return std::make_unique<BlockSender>(protocol, blocks, std::move(fileName), std::move(content));
 }
 
 }  // namespace lw::call::xmodem

@@ -16,6 +16,7 @@
 #include "board/board_texts.h"
 #include "dryrun/dry_run.h"
 #include "dryrun/report.h"
+#include "platform/os/download_store.h"
 #include "run/tokens.h"
 
 namespace lw::call {
@@ -241,13 +242,7 @@ class TranscriptFile {
 }  // namespace
 
 std::optional<std::string> DownloadsFault(const std::filesystem::path& downloads) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(downloads, error);
-  if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
-  if (error) return "cannot be looked at: " + error.message();
-  if (!std::filesystem::is_directory(status)) return "is not a directory";
-  if (access(downloads.c_str(), W_OK | X_OK) != 0) return "is not writable";
-  return std::nullopt;
+  return DownloadStore::Unfit(downloads);
 }
 
 dryrun::Report LiveReport(const run::Script& script, const Address& address,

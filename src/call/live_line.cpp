@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "call/connection.h"
+#include "call/download.h"
 #include "call/progress.h"
 #include "call/protocol_letter.h"
-#include "call/transfer.h"
 #include "run/interpreter.h"
 
 namespace lw::call {
@@ -17,12 +17,6 @@ using run::Arrival;
 // One piece of the transcript holds at most this much.
 constexpr size_t kPieceMost = 4096;
 constexpr size_t kAskingMost = 60;
-// ASCII has no blocks to tell the file from the board's text before it: the
-// file starts after the board's line that tells the caller to start (a board
-// of the family says "Sending File(s) - Start your download ..."), or at the
-// beginning when no such line comes in the first few lines.
-constexpr std::string_view kAsciiStarts = "Start your download";
-constexpr size_t kAsciiPreambleMost = 1024;
 
 // How a control byte shows: ^X.
 void AddShown(std::string& shown, char c) {
@@ -227,11 +221,11 @@ std::optional<Arrival> LiveLine::Receive(Micros deadline) {
   return TextArrival(std::move(piece));
 }
 
-run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
-                                       std::vector<Arrival>& taken) {
+run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
+                                          std::string_view file, std::vector<Arrival>& taken) {
   if (Interrupted() || !Carrier()) return {false, 0, "the line was down"};
-  std::unique_ptr<Transfer> receiver =
-      MakeReceiver(ProtocolOfLetter(protocol.letter), downloads_, file);
+  std::unique_ptr<Download> receiver =
+      MakeDownload(ProtocolOfLetter(protocol.letter), downloads_, file);
   const Micros began = Now();
   const bool telnetBefore = TelnetSeen() || address_.framing == Address::Framing::kRaw;
   Progress progress(progress_, std::string(file));
@@ -246,28 +240,13 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
   receiver->Start(Now());
   // What came before the transfer started is the protocol's to look at.
   std::string bytes = std::exchange(buffer_, {});
-  bool preamble = protocol.letter == 'A';
-  std::string held;
   for (;;) {
-    if (preamble && !bytes.empty()) {
-      held += std::exchange(bytes, {});
-      const size_t marker = held.find(kAsciiStarts);
-      const size_t end = marker == std::string::npos ? marker : held.find('\n', marker);
-      if (end != std::string::npos) {
-        keep(held.substr(0, end + 1));
-        bytes = held.substr(end + 1);
-        preamble = false;
-      } else if (marker == std::string::npos && held.size() > kAsciiPreambleMost) {
-        bytes = std::exchange(held, {});
-        preamble = false;
-      }
-    }
     if (!bytes.empty()) {
-      // A transfer may end inside what came (at ASCII's Ctrl-Z, Xmodem's
-      // EOT): what follows its end is the board's text again.
+      // A transfer may end inside what came: what follows its end is the
+      // board's text again.
       size_t from = 0;
       while (from < bytes.size() && !receiver->Finished()) {
-        size_t end = bytes.find_first_of("\x04\x1a", from);
+        size_t end = bytes.find_first_of(receiver->EndMarks(), from);
         end = end == std::string::npos ? bytes.size() : end + 1;
         receiver->Feed(std::string_view(bytes).substr(from, end - from), Now());
         from = end;
@@ -280,10 +259,11 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
     if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) {
       wire_->Send(out);
     }
-    progress.Update(receiver->Bytes(), receiver->Size());
-    if (onProgress_) {
-      const std::string named = receiver->SavedAs();
-      onProgress_(named.empty() ? std::string(file) : named, receiver->Bytes(), receiver->Size());
+    // The line names the file as it will be on the disk, once one has begun.
+    if (!receiver->Current().empty()) {
+      progress.Rename(receiver->Current());
+      progress.Update(receiver->Bytes(), receiver->Size());
+      if (onProgress_) onProgress_(receiver->Current(), receiver->Bytes(), receiver->Size());
     }
     if (receiver->Finished()) break;
     cancelled = true;
@@ -305,7 +285,6 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
     cameDuring = cameDuring || !bytes.empty();
   }
   progress.End();
-  if (preamble) keep(std::move(held));
   // The board's cancel or goodbye may still be on its way: give it to the
   // receiver's last output before the line is read as text again.
   if (std::string out = receiver->TakeOutput(); !out.empty() && Carrier()) wire_->Send(out);
@@ -317,28 +296,37 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol, s
     Arrival arrival = TextArrival(std::move(foreign));
     taken.push_back(std::move(arrival));
   }
-  if (!receiver->Succeeded()) {
-    std::string why = receiver->Why();
+  run::TransferResult result;
+  for (const Download::Saved& saved : receiver->Files()) {
+    result.saved.push_back({saved.name, saved.bytes, saved.namedBySender});
+    result.bytes += static_cast<long>(saved.bytes);
+  }
+  if (!result.saved.empty()) {
+    std::string names;
+    for (const run::SavedFile& saved : result.saved)
+      names += (names.empty() ? "" : ", ") + (downloads_ / saved.name).string();
+    std::string note = "(" + std::to_string(result.bytes) + " bytes in " + Seconds(Now() - began) +
+                       ", saved as " + names;
+    if (result.saved.size() == 1 && result.saved.front().name != file && protocol.letter != 'Y')
+      note += ": " + std::string(file) + " was there already";
+    Arrival saved;
+    saved.kind = Arrival::kNote;
+    saved.shown = note + ")";
+    saved.at = Now();
+    taken.push_back(std::move(saved));
+  }
+  result.received = receiver->Succeeded();
+  if (!result.received) {
+    result.why = receiver->Why();
     // A board on a raw TCP port sends its 0xFF bytes and its CR NUL as
     // they are, and telnet eats them: the blocks come in spoilt.
-    if (!telnetBefore && cameDuring && !cancelled) {
-      why += " (the board sent nothing of telnet's: it may not speak telnet; try raw://" +
-             address_.Shown() + ")";
+    if (!telnetBefore && cameDuring && !cancelled && !receiver->StoreFailed()) {
+      result.why += " (the board sent nothing of telnet's: it may not speak telnet; try raw://" +
+                    address_.Shown() + ")";
     }
-    return {false, 0, why};
+    if (receiver->Unsaved() != file) result.failed = receiver->Unsaved();
   }
-  const std::string savedAs = receiver->SavedAs();
-  std::string note = "(" + std::to_string(receiver->Bytes()) + " bytes in " +
-                     Seconds(Now() - began) + ", saved as " +
-                     (downloads_ / savedAs).string();
-  if (savedAs != file && protocol.letter != 'Y')
-    note += ": " + std::string(file) + " was there already";
-  Arrival saved;
-  saved.kind = Arrival::kNote;
-  saved.shown = note + ")";
-  saved.at = Now();
-  taken.push_back(std::move(saved));
-  return {true, static_cast<long>(receiver->Bytes()), "", savedAs};
+  return result;
 }
 
 int LiveLine::Fd() const {

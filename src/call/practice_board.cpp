@@ -21,6 +21,7 @@
 #include "call/signals.h"
 #include "call/transfer.h"
 #include "board/board.h"
+#include "board/welcome_screen.h"
 
 namespace lw::call {
 
@@ -43,6 +44,7 @@ class Call {
         board_(traits, Board::Call::kAlreadyUp),
         start_(Clock::now()) {
     board_.Unpaced();
+    board_.UsesWelcomeScreen(board::WelcomeScreen());
   }
 
   // How the call ended, for the board's log.

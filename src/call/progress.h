@@ -15,6 +15,8 @@ class Progress {
   // Nothing is shown where `out` is null.
   Progress(std::FILE* out, std::string file);
   ~Progress();
+  // The file shown from now on: its name on the disk, once it has one.
+  void Rename(const std::string& file) { file_ = file; }
   void Update(long long bytes, std::optional<long long> size);
   void End();
 

@@ -5,10 +5,9 @@
 
 namespace lw::call {
 
-std::unique_ptr<Transfer> MakeReceiver(Protocol protocol, const std::filesystem::path& downloads,
-                                       std::string_view scriptFileName) {
-  if (protocol == Protocol::kAscii) return ascii::MakeReceiver(downloads, scriptFileName);
-  return xmodem::MakeBlockReceiver(protocol == Protocol::kYmodem, downloads, scriptFileName);
+std::unique_ptr<Transfer> MakeReceiver(Protocol protocol) {
+  if (protocol == Protocol::kAscii) return ascii::MakeReceiver();
+  return xmodem::MakeBlockReceiver(protocol);
 }
 
 std::unique_ptr<Transfer> MakeSender(Protocol protocol, std::string fileName, std::string content) {
@@ -18,9 +17,7 @@ std::unique_ptr<Transfer> MakeSender(Protocol protocol, std::string fileName, st
 std::unique_ptr<Transfer> MakeSender(Protocol protocol, std::string fileName, std::string content,
                                      Blocks blocks) {
   if (protocol == Protocol::kAscii) return ascii::MakeSender(std::move(content));
-  bool batch = protocol == Protocol::kYmodem;
-  bool oneK = blocks == Blocks::k1024 || (blocks == Blocks::kDefault && batch);
-  return xmodem::MakeBlockSender(batch, oneK, std::move(fileName), std::move(content));
+  return xmodem::MakeBlockSender(protocol, blocks, std::move(fileName), std::move(content));
 }
 
 }  // namespace lw::call

@@ -18,6 +18,7 @@ class TransferBase : public Transfer {
   bool Succeeded() const override { return succeeded_; }
   std::string Why() const override { return why_; }
   long long Bytes() const override { return bytes_; }
+  std::vector<FileEvent> TakeEvents() override { return std::exchange(events_, {}); }
 
  protected:
   void Succeed() {
@@ -30,8 +31,11 @@ class TransferBase : public Transfer {
     why_ = std::move(why);
   }
 
+  void Emit(FileEvent event) { events_.push_back(std::move(event)); }
+
   std::string out_;
   std::string foreign_;
+  std::vector<FileEvent> events_;
   Micros deadline_{0};
   long long bytes_ = 0;
 

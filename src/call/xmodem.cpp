@@ -39,7 +39,9 @@ std::string CancelBytes() {
   return std::string(8, kCan) + std::string(8, '\b');
 }
 
-std::string MakeBlock(std::uint8_t number, std::string_view data, bool oneK, bool crc, char pad) {
+std::string MakeBlock(std::uint8_t number, std::string_view data, Blocks size, BlockCheck check,
+                      char pad) {
+  const bool oneK = size == Blocks::k1024;
   std::size_t length = oneK ? 1024 : 128;
   std::string block;
   block.reserve(length + 5);
@@ -49,7 +51,7 @@ std::string MakeBlock(std::uint8_t number, std::string_view data, bool oneK, boo
   block += data.substr(0, length);
   block.resize(3 + length, pad);
   std::string_view body = std::string_view(block).substr(3);
-  if (crc) {
+  if (check == BlockCheck::kCrc16) {
     std::uint16_t sum = Crc16(body);
     block += static_cast<char>(sum >> 8);
     block += static_cast<char>(sum & 0xFF);

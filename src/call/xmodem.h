@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,13 +35,18 @@ unsigned char Checksum(std::string_view bytes);
 // The cancel both sides send: eight CANs, then as many backspaces to wipe
 // them off the screen of a peer that was not listening.
 std::string CancelBytes();
-// A whole block: header, number and its complement, the data padded to the
-// block's length with `pad`, then the CRC or the checksum.
-std::string MakeBlock(std::uint8_t number, std::string_view data, bool oneK, bool crc, char pad);
+// How a block ends: a CRC-16, or the first Xmodem's one-byte sum.
+enum class BlockCheck { kCrc16, kChecksum };
 
-std::unique_ptr<Transfer> MakeBlockReceiver(bool batch, const std::filesystem::path& downloads,
-                                            std::string_view fileName);
-std::unique_ptr<Transfer> MakeBlockSender(bool batch, bool oneK, std::string fileName,
+// A whole block: header, number and its complement, the data padded to the
+// block's length (1024 for Blocks::k1024, else 128) with `pad`, then its check.
+std::string MakeBlock(std::uint8_t number, std::string_view data, Blocks size, BlockCheck check,
+                      char pad);
+
+// An Xmodem receiver, or a Ymodem one (a batch of files named by their sender).
+std::unique_ptr<Transfer> MakeBlockReceiver(Protocol protocol);
+// An Xmodem or Ymodem sender of one file.
+std::unique_ptr<Transfer> MakeBlockSender(Protocol protocol, Blocks blocks, std::string fileName,
                                           std::string content);
 
 }  // namespace lw::call::xmodem

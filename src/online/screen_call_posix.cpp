@@ -90,7 +90,7 @@ class LiveLink : public BoardLink {
     Transferred done;
     done.done = result.received;
     done.bytes = result.bytes;
-    done.file = result.savedAs.empty() ? file : result.savedAs;
+    done.file = result.saved.empty() ? file : result.saved.front().name;
     done.why = result.why;
     for (const run::Arrival& arrival : taken) {
       if (arrival.kind != run::Arrival::kNote) done.text += arrival.text;

@@ -262,25 +262,34 @@ class Interpreter {
     std::vector<Arrival> taken;
     TransferResult transfer = line_.ReceiveFile(*protocol, file, taken);
     for (const Arrival& arrival : taken) Show(arrival, Event::kReceiver);
-    if (transfer.received) {
-      const std::string saved = transfer.savedAs.empty() ? file : transfer.savedAs;
+    // Files are named as they are on the disk (or, on a modelled board, as
+    // they would be); without a name the file is the script's.
+    std::vector<SavedFile> saved = transfer.saved;
+    if (saved.empty() && transfer.received) saved.push_back({file, transfer.bytes});
+    for (const SavedFile& one : saved) {
       Log(Event::kReceived, st.line,
-          saved + " (" + std::to_string(transfer.bytes) + " bytes" +
-              (saved != file ? ", under the name its sender gave it" : "") + ")");
-      const std::string received = saved + " received with " + std::string(protocol->name);
+          one.name + " (" + std::to_string(one.bytes) + " bytes" +
+              (one.namedBySender && one.name != file ? ", under the name its sender gave it" : "") +
+              ")");
+      const std::string received = one.name + " received with " + std::string(protocol->name);
       if (std::find(result_.received.begin(), result_.received.end(), received) ==
           result_.received.end()) {
         result_.received.push_back(received);
       }
-      return;
     }
-    Log(Event::kNotReceived, st.line, file + ": " + transfer.why);
-    const std::string missed = file + " not received";
+    if (transfer.received) return;
+    const std::string failed = transfer.failed.empty() ? file : transfer.failed;
+    Log(Event::kNotReceived, st.line, failed + ": " + transfer.why);
+    const std::string missed = failed + " not received";
     if (std::find(result_.missed.begin(), result_.missed.end(), missed) == result_.missed.end()) {
       result_.missed.push_back(missed);
     }
     if (!downloadFailure_) {
-      downloadFailure_ = MakeFailure(st.line, "received nothing: " + transfer.why, line_.Asking());
+      std::vector<std::string> names;
+      for (const SavedFile& one : saved) names.push_back(one.name);
+      const std::string got =
+          names.empty() ? "received nothing: " : "received only " + Joined(names) + ": ";
+      downloadFailure_ = MakeFailure(st.line, got + transfer.why, line_.Asking());
     }
   }
 

@@ -23,13 +23,23 @@ struct Arrival {
   Micros at{0};       // when its last byte arrived
 };
 
+// A file a download put on the disk, under the name it has there (which may
+// be the sender's, or the script's with a number when that was taken).
+struct SavedFile {
+  std::string name;
+  long long bytes = 0;
+  bool namedBySender = false;  // a Ymodem sender's name, not the script's
+};
+
 struct TransferResult {
   bool received = false;
   long bytes = 0;
-  std::string why;  // when nothing was received
-  // The name the file was saved under, when not the one the script gave:
-  // a Ymodem sender names its file itself.
-  std::string savedAs = "";
+  std::string why;  // when the download failed
+  // The files saved, also when a later one of the same batch failed.
+  std::vector<SavedFile> saved = {};
+  // The file that failed, as it would have been named; empty when it is the
+  // script's own.
+  std::string failed = {};
 };
 
 class Line {
@@ -64,7 +74,7 @@ class Line {
   // Receives one file; whatever arrives meanwhile goes to the protocol and
   // is handed back in `taken`, unseen by the waits.
   virtual TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
-                               std::vector<Arrival>& taken) = 0;
+                                     std::vector<Arrival>& taken) = 0;
   // What the other side is waiting for, for the report.
   virtual std::string Asking() const = 0;
   // Whether what came in unread before a download belongs to the protocol,

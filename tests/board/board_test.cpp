@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,8 @@ TEST(Board, ThePasswordEchoesAsDotsInItsField) {
   Shown(board);
   board.Send("ANN LEE\r");
   std::vector<std::string> shown = Shown(board);
-  EXPECT_TRUE(Holds(shown, "Password (Dots will echo)? (            )\x1b[13D"));
+  EXPECT_TRUE(
+      Holds(shown, "\x1b[0;1;33mPassword (Dots will echo)? \x1b[0;1;37m(            )\x1b[13D"));
   board.Send("PW\r");
   bool dots = false;
   while (std::optional<Arrival> arrival = board.Receive(board.Now() + seconds(5))) {
@@ -102,6 +104,65 @@ TEST(Board, QuickLogonSkipsTheWelcomeScreen) {
   Shown(slow);
   slow.Send("Y\r");
   EXPECT_TRUE(Holds(Shown(slow), std::string(texts::kWelcomeFile)));
+}
+
+// Every text the board sends for a call typed ahead in full, echoes left
+// out, and the display files it only names as it names them.
+std::vector<std::string> SentFor(std::string_view typed, std::string welcome = "") {
+  Board board(Traits{}, Board::Call::kAlreadyUp);
+  board.UsesWelcomeScreen(std::move(welcome));
+  board.Send(typed);
+  std::vector<std::string> sent;
+  while (std::optional<Arrival> arrival = board.Receive(board.Now() + std::chrono::minutes(2))) {
+    if (arrival->kind == Arrival::kDisplay) sent.push_back(arrival->shown);
+    if (arrival->kind == Arrival::kText) sent.push_back(arrival->text);
+  }
+  return sent;
+}
+
+bool Sends(const std::vector<std::string>& sent, std::string_view text) {
+  return std::find(sent.begin(), sent.end(), text) != sent.end();
+}
+
+// Graphics are what the caller's answer makes them: the question itself,
+// asked before, is plain either way.
+TEST(Board, WithGraphicsOnThePromptsComeInColourAndWithoutInNone) {
+  const std::string_view logon = "ANN LEE\rPW\r\r\r\rG\r";
+  const std::vector<std::string> coloured = SentFor("Y Q NS\r" + std::string(logon));
+  const std::vector<std::string> plain = SentFor("Q NS\r" + std::string(logon));
+  for (const std::vector<std::string>* sent : {&coloured, &plain}) {
+    ASSERT_FALSE(sent->empty());
+    EXPECT_EQ(sent->front(), "Do you want graphics (Enter)=no? ");
+  }
+  const std::string_view bytes[] = {
+      "\x1b[0;1;33mWhat is your first name? \x1b[0;1;37m",
+      "\x1b[0;1;33mPassword (Dots will echo)? \x1b[0;1;37m(            )\x1b[13D",
+      "\r\n\x1b[0;1;32mScanning for new bulletins...\r\n",
+      "\x1b[0;1;33mPress (Enter) to continue? \x1b[0;1;37m",
+      // The minutes left in the command prompt are a notice inside the question.
+      "\r\n\x1b[0;1;36m(59 min. left)\x1b[0;1;33m Main Board Command? \x1b[0;1;37m",
+      // The caller's screen is left plain.
+      "\x1b[0;1;36mThanks for calling, ANN!\r\n\x1b[0m",
+  };
+  for (std::string_view expected : bytes) EXPECT_TRUE(Sends(coloured, expected)) << expected;
+  for (std::string_view expected :
+       {"What is your first name? ", "Password (Dots will echo)? ",
+        "\r\n(59 min. left) Main Board Command? ", "Thanks for calling, ANN!\r\n"}) {
+    EXPECT_TRUE(Sends(plain, expected)) << expected;
+  }
+  for (const std::string& text : plain) EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
+// A board with a welcome screen of its own sends it to a caller with
+// graphics, as it stands; the others get the one the model names.
+TEST(Board, ItsOwnWelcomeScreenGoesOnlyToACallerWithGraphics) {
+  const std::string welcome = "\r\n\x1b[0;1;32mWELCOME\x1b[0m\r\n";
+  EXPECT_TRUE(Sends(SentFor("Y\r", welcome), welcome));
+  for (const std::vector<std::string>& sent : {SentFor("\r", welcome), SentFor("Y\r")}) {
+    EXPECT_FALSE(Sends(sent, welcome));
+    EXPECT_TRUE(Sends(sent, std::string(texts::kWelcomeFile) + " (1500 bytes)"));
+  }
+  EXPECT_FALSE(Sends(SentFor("Y Q\r", welcome), welcome));
 }
 
 TEST(Board, NoKeyForFiveMinutesAndTheBoardHangsUp) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "call/download.h"
 #include "call/peer.h"
 #include "call/transfer.h"
 #include "call/transfer_rig.h"
@@ -61,7 +62,7 @@ void Receive(const Side& side, bool badLine) {
   argv.push_back("GAME.ZIP");
   Peer peer(argv, dirs.peer);
   BlockRelay relay(kNoise, 4, 7);
-  auto receiver = MakeReceiver(side.protocol, dirs.ours, "GAME.ZIP");
+  auto receiver = MakeDownload(side.protocol, dirs.ours, "GAME.ZIP");
   test::Pumped pumped = test::Pump(*receiver, peer.fd(), 60s, badLine ? &relay : nullptr);
   int status = peer.Wait(10s);
   ASSERT_TRUE(pumped.finished);
@@ -136,6 +137,40 @@ TEST(Lrzsz, ABadLineToRxStillGivesTheWholeFile) {
 }
 TEST(Lrzsz, ABadLineToRbStillGivesTheWholeFile) {
   Send({"rb", {"-u"}, Protocol::kYmodem}, true);
+}
+
+}  // namespace
+}  // namespace lw::call
+
+namespace lw::call {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A batch of two from sb, the first name taken already: both are kept, each
+// under the name it has on the disk.
+TEST(Lrzsz, OurYmodemReceiverKeepsEachFileOfABatchFromSb) {
+  std::string program = test::FindProgram("sb");
+  if (program.empty()) GTEST_SKIP() << "lrzsz is not installed (sb)";
+  Dirs dirs;
+  const std::string first = BoardFile("A.ZIP", Protocol::kYmodem);
+  const std::string second = BoardFile("B.ZIP", Protocol::kYmodem).substr(0, 5000);
+  std::ofstream(dirs.peer / "A.ZIP", std::ios::binary) << first;
+  std::ofstream(dirs.peer / "B.ZIP", std::ios::binary) << second;
+  std::ofstream(dirs.ours / "A.ZIP") << "old";
+  test::Peer peer({program, "-q", "A.ZIP", "B.ZIP"}, dirs.peer);
+  auto download = MakeDownload(Protocol::kYmodem, dirs.ours, "GAME.ZIP");
+  test::Pumped pumped = test::Pump(*download, peer.fd(), 60s);
+  EXPECT_EQ(peer.Wait(10s), 0) << peer.Errors();
+  ASSERT_TRUE(pumped.finished);
+  ASSERT_TRUE(download->Succeeded()) << download->Why();
+  ASSERT_EQ(download->Files().size(), 2u);
+  EXPECT_EQ(download->Files()[0].name, "A-1.ZIP");
+  EXPECT_EQ(download->Files()[0].bytes, static_cast<long long>(first.size()));
+  EXPECT_EQ(download->Files()[1].name, "B.ZIP");
+  EXPECT_TRUE(test::ReadFile(dirs.ours / "A-1.ZIP") == first);
+  EXPECT_TRUE(test::ReadFile(dirs.ours / "B.ZIP") == second);
+  EXPECT_EQ(test::ReadFile(dirs.ours / "A.ZIP"), "old");
 }
 
 }  // namespace

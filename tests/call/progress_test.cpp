@@ -42,6 +42,20 @@ TEST(Progress, RewritesItsLineInPlaceAtMostTenTimesASecondAndWipesIt) {
             std::string::npos)
       << "blanks over the line, then back to its start";
 
+  // Once the file has its name on the disk, the line shows that one.
+  out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    Progress renamed(out, "GAME.ZIP");
+    renamed.Rename("GAME-1.ZIP");
+    renamed.Update(1, 2);
+  }
+  std::rewind(out);
+  written.clear();
+  for (int c; (c = std::fgetc(out)) != EOF;) written += static_cast<char>(c);
+  std::fclose(out);
+  EXPECT_EQ(written.rfind("\rGAME-1.ZIP  1 of 2 bytes", 0), 0u) << written;
+
   Progress nowhere(nullptr, "GAME.ZIP");
   nowhere.Update(1, 2);  // no terminal: nothing to write, nothing to crash on
 }

@@ -62,7 +62,7 @@ std::string ReadFile(const std::filesystem::path& file) {
 }
 
 std::string YmodemHeader(std::string fields) {
-  return xmodem::MakeBlock(0, fields, false, true, '\0');
+  return xmodem::MakeBlock(0, fields, Blocks::k128, xmodem::BlockCheck::kCrc16, '\0');
 }
 
 }  // namespace lw::call::test

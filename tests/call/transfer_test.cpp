@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 
-#include "call/download_file.h"
+#include "call/download.h"
 #include "call/peer.h"
 #include "call/transfer_rig.h"
 #include "call/xmodem.h"
+#include "platform/os/posix_calls.h"
 #include "support/temp_dir.h"
 
 namespace lw::call {
@@ -78,7 +80,7 @@ TEST(Transfers, FileArrivesWholeThroughEachFault) {
     std::string content = c.size == 0 ? BoardFile("GAME.ZIP", c.protocol)
                                       : BoardFile("GAME.ZIP", c.protocol).substr(0, c.size);
     auto sender = MakeSender(c.protocol, "GAME.ZIP", content, c.blocks);
-    auto receiver = MakeReceiver(c.protocol, dir.path(), "GAME.ZIP");
+    auto receiver = MakeDownload(c.protocol, dir.path(), "GAME.ZIP");
     test::Played played = Play(*sender, *receiver, c.toReceiver, c.toSender, c.senderStart);
     ASSERT_TRUE(receiver->Succeeded()) << receiver->Why();
     EXPECT_TRUE(sender->Succeeded()) << sender->Why();
@@ -101,7 +103,7 @@ TEST(Transfers, XmodemFallsBackToChecksumsAfterThreeAsksForCrc) {
   lw::test::TempDir dir;
   std::string content = BoardFile("A", Protocol::kXmodem);
   auto sender = MakeSender(Protocol::kXmodem, "A", content);
-  auto receiver = MakeReceiver(Protocol::kXmodem, dir.path(), "A");
+  auto receiver = MakeDownload(Protocol::kXmodem, dir.path(), "A");
   std::string asks;
   std::size_t firstBlock = 0;
   Play(
@@ -126,7 +128,7 @@ TEST(Transfers, TenErrorsInARowEndTheTransferAndLeaveNoFile) {
     SCOPED_TRACE(Named(p));
     lw::test::TempDir dir;
     auto sender = MakeSender(p, "GAME.ZIP", BoardFile("GAME.ZIP", p));
-    auto receiver = MakeReceiver(p, dir.path(), "GAME.ZIP");
+    auto receiver = MakeDownload(p, dir.path(), "GAME.ZIP");
     Play(*sender, *receiver, [](std::string s, int index) {
       return index >= 2 && s.size() > 100 ? test::Flipped(std::move(s), 100) : s;
     });
@@ -141,7 +143,7 @@ TEST(Transfers, ReceiverWithNoSenderGivesUpAfterItsAsks) {
   for (Protocol p : {Protocol::kXmodem, Protocol::kYmodem}) {
     SCOPED_TRACE(Named(p));
     lw::test::TempDir dir;
-    auto receiver = MakeReceiver(p, dir.path(), "GAME.ZIP");
+    auto receiver = MakeDownload(p, dir.path(), "GAME.ZIP");
     receiver->Start(0s);
     std::string asked = receiver->TakeOutput();
     int ticks = 0;
@@ -165,7 +167,7 @@ TEST(Transfers, EitherSideCancelsAndNoFileIsLeft) {
       SCOPED_TRACE(std::string(Named(p)) + (senderCancels ? " sender" : " receiver"));
       lw::test::TempDir dir;
       auto sender = MakeSender(p, "GAME.ZIP", BoardFile("GAME.ZIP", p));
-      auto receiver = MakeReceiver(p, dir.path(), "GAME.ZIP");
+      auto receiver = MakeDownload(p, dir.path(), "GAME.ZIP");
       Play(*sender, *receiver, OnPiece(5, [&](std::string s) {
         Transfer& stopping = senderCancels ? *sender : *receiver;
         stopping.Cancel("hung up");
@@ -186,11 +188,11 @@ TEST(Transfers, EitherSideCancelsAndNoFileIsLeft) {
 // receiver takes it) an empty file and the end of the batch.
 struct HandPlayed {
   std::string answer;  // to the header
-  std::unique_ptr<Transfer> receiver;
+  std::unique_ptr<Download> receiver;
 };
 
 HandPlayed SendHeader(const std::filesystem::path& dir, const std::string& fields) {
-  HandPlayed played{{}, MakeReceiver(Protocol::kYmodem, dir, "SCRIPT.ZIP")};
+  HandPlayed played{{}, MakeDownload(Protocol::kYmodem, dir, "SCRIPT.ZIP")};
   Transfer& r = *played.receiver;
   r.Start(0s);
   r.TakeOutput();
@@ -315,7 +317,7 @@ TEST(Transfers, AnExistingFileIsKeptAndTheNewOneTakesTheNextFreeName) {
     for (const std::string& file : existing) std::ofstream(dir.path() / file) << "old " << file;
     std::string content = BoardFile(name, Protocol::kXmodem);
     auto sender = MakeSender(Protocol::kXmodem, name, content);
-    auto receiver = MakeReceiver(Protocol::kXmodem, dir.path(), name);
+    auto receiver = MakeDownload(Protocol::kXmodem, dir.path(), name);
     Play(*sender, *receiver);
     ASSERT_TRUE(receiver->Succeeded()) << receiver->Why();
     EXPECT_EQ(receiver->SavedAs(), saved);
@@ -329,19 +331,20 @@ TEST(Transfers, ADirectoryAtTheNameIsPassedOverToo) {
   lw::test::TempDir dir;
   std::filesystem::create_directory(dir.path() / "GAME.ZIP");
   auto sender = MakeSender(Protocol::kYmodem, "GAME.ZIP", "x");
-  auto receiver = MakeReceiver(Protocol::kYmodem, dir.path(), "");
+  auto receiver = MakeDownload(Protocol::kYmodem, dir.path(), "");
   Play(*sender, *receiver);
   ASSERT_TRUE(receiver->Succeeded()) << receiver->Why();
   EXPECT_EQ(receiver->SavedAs(), "GAME-1.ZIP");
   EXPECT_EQ(ReadFile(dir.path() / "GAME-1.ZIP"), "x");
 }
 
-TEST(DownloadFile, IsMode0644LessTheUmask) {
+TEST(DownloadStore, IsMode0644LessTheUmask) {
   lw::test::TempDir dir;
   mode_t old = umask(027);
-  DownloadFile file(dir.path(), "A.TXT");
+  DownloadStore file(dir.path());
+  ASSERT_TRUE(file.Begin("A.TXT", NamedBy::kScript)) << file.Why();
   file.Write("text");
-  bool committed = file.Commit();
+  bool committed = file.Finish();
   umask(old);
   ASSERT_TRUE(committed) << file.Why();
   struct stat st {};
@@ -349,19 +352,20 @@ TEST(DownloadFile, IsMode0644LessTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST(DownloadFile, RefusesBytesPastItsLimitAndLeavesNothing) {
+TEST(DownloadStore, RefusesBytesPastItsLimitAndLeavesNothing) {
   lw::test::TempDir dir;
-  DownloadFile file(dir.path(), "BIG", 1000);
+  DownloadStore file(dir.path(), 1000);
+  ASSERT_TRUE(file.Begin("BIG", NamedBy::kScript)) << file.Why();
   EXPECT_TRUE(file.Write(std::string(600, 'a')));
   EXPECT_FALSE(file.Write(std::string(401, 'a')));
   EXPECT_EQ(file.Why(), "the file is larger than 1000 bytes");
-  EXPECT_FALSE(file.Commit());
+  EXPECT_FALSE(file.Finish());
   EXPECT_TRUE(Names(dir.path()).empty());
 }
 
-TEST(DownloadFile, SaysWhyWhenTheDirectoryIsMissing) {
+TEST(DownloadStore, SaysWhyWhenTheDirectoryIsMissing) {
   lw::test::TempDir dir;
-  auto receiver = MakeReceiver(Protocol::kXmodem, dir.path() / "none", "A");
+  auto receiver = MakeDownload(Protocol::kXmodem, dir.path() / "none", "A");
   receiver->Start(0s);
   EXPECT_TRUE(receiver->Finished());
   EXPECT_EQ(receiver->Why(), "cannot open the downloads directory " +
@@ -371,7 +375,7 @@ TEST(DownloadFile, SaysWhyWhenTheDirectoryIsMissing) {
 TEST(Transfers, BytesAfterTheEndAreTheBoardsAgain) {
   lw::test::TempDir dir;
   auto sender = MakeSender(Protocol::kXmodem, "A", "x");
-  auto receiver = MakeReceiver(Protocol::kXmodem, dir.path(), "A");
+  auto receiver = MakeDownload(Protocol::kXmodem, dir.path(), "A");
   const std::string after = "\r\nPress (Enter) to continue?";
   test::Played played =
       Play(*sender, *receiver, OnPiece(2, [&](std::string s) { return s + after; }));
@@ -381,7 +385,7 @@ TEST(Transfers, BytesAfterTheEndAreTheBoardsAgain) {
 
 TEST(Ascii, EndsAtCtrlZOrAfterTenSecondsOfSilence) {
   lw::test::TempDir dir;
-  auto atCtrlZ = MakeReceiver(Protocol::kAscii, dir.path(), "A.TXT");
+  auto atCtrlZ = MakeDownload(Protocol::kAscii, dir.path(), "A.TXT");
   atCtrlZ->Start(0s);
   atCtrlZ->Feed("line one\r\n", 1s);
   atCtrlZ->Feed("line two\x1a\r\ncontinue?", 2s);
@@ -389,7 +393,7 @@ TEST(Ascii, EndsAtCtrlZOrAfterTenSecondsOfSilence) {
   EXPECT_EQ(ReadFile(dir.path() / "A.TXT"), "line one\r\nline two");
   EXPECT_EQ(atCtrlZ->TakeForeign(), "\r\ncontinue?");
 
-  auto silent = MakeReceiver(Protocol::kAscii, dir.path(), "B.TXT");
+  auto silent = MakeDownload(Protocol::kAscii, dir.path(), "B.TXT");
   silent->Start(0s);
   silent->Feed("text", 4s);
   silent->Tick(13s);
@@ -399,12 +403,12 @@ TEST(Ascii, EndsAtCtrlZOrAfterTenSecondsOfSilence) {
   ASSERT_TRUE(silent->Succeeded()) << silent->Why();
   EXPECT_EQ(ReadFile(dir.path() / "B.TXT"), "text");
 
-  auto nothing = MakeReceiver(Protocol::kAscii, dir.path(), "C.TXT");
+  auto nothing = MakeDownload(Protocol::kAscii, dir.path(), "C.TXT");
   nothing->Start(0s);
   nothing->Tick(10s);
   EXPECT_EQ(nothing->Why(), "nothing came in 10 seconds");
 
-  auto cancelled = MakeReceiver(Protocol::kAscii, dir.path(), "D.TXT");
+  auto cancelled = MakeDownload(Protocol::kAscii, dir.path(), "D.TXT");
   cancelled->Start(0s);
   cancelled->Feed("part", 1s);
   cancelled->Cancel("hung up");
@@ -414,11 +418,11 @@ TEST(Ascii, EndsAtCtrlZOrAfterTenSecondsOfSilence) {
 
 TEST(Transfers, ScriptNamesAreMadeSafeToo) {
   lw::test::TempDir dir;
-  auto receiver = MakeReceiver(Protocol::kXmodem, dir.path(), "..\\..\\GAME.ZIP");
+  auto receiver = MakeDownload(Protocol::kXmodem, dir.path(), "..\\..\\GAME.ZIP");
   auto sender = MakeSender(Protocol::kXmodem, "GAME.ZIP", "x");
   Play(*sender, *receiver);
   EXPECT_EQ(receiver->SavedAs(), "GAME.ZIP");
-  auto refused = MakeReceiver(Protocol::kAscii, dir.path(), "..");
+  auto refused = MakeDownload(Protocol::kAscii, dir.path(), "..");
   refused->Start(0s);
   EXPECT_EQ(refused->Why(), "refused: the file name \"..\" names a directory");
 }
@@ -431,11 +435,11 @@ namespace {
 
 TEST(Transfers, ABlockOutOfOrderCancels) {
   lw::test::TempDir dir;
-  auto r = MakeReceiver(Protocol::kXmodem, dir.path(), "A");
+  auto r = MakeDownload(Protocol::kXmodem, dir.path(), "A");
   r->Start(0s);
-  r->Feed(xmodem::MakeBlock(1, "one", false, true, '\x1a'), 1s);
+  r->Feed(xmodem::MakeBlock(1, "one", Blocks::k128, xmodem::BlockCheck::kCrc16, '\x1a'), 1s);
   EXPECT_EQ(r->TakeOutput(), "C\x06");
-  r->Feed(xmodem::MakeBlock(3, "three", false, true, '\x1a'), 2s);
+  r->Feed(xmodem::MakeBlock(3, "three", Blocks::k128, xmodem::BlockCheck::kCrc16, '\x1a'), 2s);
   EXPECT_EQ(r->Why(), "the sender's blocks came out of order");
   EXPECT_EQ(r->TakeOutput(), kCancel + std::string(8, '\b'));
   EXPECT_TRUE(Names(dir.path()).empty());
@@ -446,22 +450,277 @@ TEST(Transfers, YmodemBatchWhoseEmptyHeaderNeverComesKeepsItsFile) {
   for (bool senderCancels : {false, true}) {
     lw::test::TempDir dir;
     HandPlayed played = [&] {
-      HandPlayed p{{}, MakeReceiver(Protocol::kYmodem, dir.path(), "")};
+      HandPlayed p{{}, MakeDownload(Protocol::kYmodem, dir.path(), "")};
       p.receiver->Start(0s);
       p.receiver->Feed(YmodemHeader("A.TXT\0"s
                                     "2"),
                        1s);
-      p.receiver->Feed(xmodem::MakeBlock(1, "hi", false, true, '\x1a'), 1s);
+      p.receiver->Feed(xmodem::MakeBlock(1, "hi", Blocks::k128, xmodem::BlockCheck::kCrc16, '\x1a'),
+                       1s);
       p.receiver->Feed("\x04\x04", 2s);
       return p;
     }();
-    Transfer& r = *played.receiver;
+    Download& r = *played.receiver;
     if (senderCancels) r.Feed("\x18\x18", 3s);
     for (int ticks = 0; !r.Finished() && ticks < 20; ++ticks) r.Tick(r.Deadline());
     ASSERT_TRUE(r.Succeeded()) << r.Why();
     EXPECT_EQ(r.SavedAs(), "A.TXT");
     EXPECT_EQ(ReadFile(dir.path() / "A.TXT"), "hi");
   }
+}
+
+}  // namespace
+}  // namespace lw::call
+
+// The receivers alone: bytes and a virtual clock in, bytes and events out,
+// no directory anywhere.
+namespace lw::call {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// The events of a receiver in a short form: "begins GAME.ZIP 3", "data 3",
+// "ends", "refused: why". A run of data is one line with its total.
+struct Recorder {
+  std::vector<std::string> lines;
+  std::string data;
+
+  void Take(Transfer& receiver) {
+    for (const FileEvent& event : receiver.TakeEvents()) {
+      switch (event.kind) {
+        case FileEvent::kBegins:
+          lines.push_back("begins " + event.name +
+                          (event.size ? " " + std::to_string(*event.size) : ""));
+          break;
+        case FileEvent::kData:
+          if (lines.empty() || !lines.back().starts_with("data ")) lines.push_back("data 0");
+          lines.back() = "data " + std::to_string(std::stoll(lines.back().substr(5)) +
+                                                  static_cast<long long>(event.bytes.size()));
+          data += event.bytes;
+          break;
+        case FileEvent::kEnds:
+          lines.push_back("ends");
+          break;
+        case FileEvent::kRefused:
+          lines.push_back("refused: " + event.why);
+          break;
+      }
+    }
+  }
+};
+
+// Feeds `pieces` one second apart, taking the events and the answers.
+struct Fed {
+  Recorder events;
+  std::vector<std::string> answers;  // the receiver's output after each piece
+};
+
+Fed FeedPieces(Transfer& receiver, const std::vector<std::string>& pieces) {
+  Fed fed;
+  receiver.Start(0s);
+  fed.events.Take(receiver);
+  fed.answers.push_back(receiver.TakeOutput());
+  Micros now = 0s;
+  for (const std::string& piece : pieces) {
+    now += 1s;
+    receiver.Feed(piece, now);
+    fed.events.Take(receiver);
+    fed.answers.push_back(receiver.TakeOutput());
+  }
+  return fed;
+}
+
+std::string Block(std::uint8_t n, std::string_view data) {
+  return xmodem::MakeBlock(n, data, Blocks::k128, xmodem::BlockCheck::kCrc16, '\x1a');
+}
+
+const std::string kCancelled = std::string(8, '\x18') + std::string(8, '\b');
+
+TEST(Receivers, SayWhatTheyReceivedAsEvents) {
+  const struct {
+    const char* name;
+    Protocol protocol;
+    std::vector<std::string> pieces;
+    std::vector<std::string> events;
+    std::string data;
+  } cases[] = {
+      {"Xmodem: no name, the padded blocks",
+       Protocol::kXmodem,
+       {Block(1, "one"), Block(2, "two"), "\x04", "\x04"},
+       {"begins ", "data 256", "ends"},
+       "one" + std::string(125, '\x1a') + "two" + std::string(125, '\x1a')},
+      {"Ymodem: the sender's name and size as it sent them, cut to the size",
+       Protocol::kYmodem,
+       {test::YmodemHeader("C:\\DL\\\xe9t\xe9.zip\0"s
+                           "5 0 100644"),
+        Block(1, "hello"), "\x04", "\x04", test::YmodemHeader(std::string(1, '\0'))},
+       {"begins C:\\DL\\\xe9t\xe9.zip 5", "data 5", "ends"},
+       "hello"},
+      {"Ymodem: two files in a batch",
+       Protocol::kYmodem,
+       {test::YmodemHeader("A\0"s
+                           "1"),
+        Block(1, "a"), "\x04", "\x04",
+        test::YmodemHeader("B\0"s
+                           "2"),
+        Block(1, "bb"), "\x04", "\x04", test::YmodemHeader(std::string(1, '\0'))},
+       {"begins A 1", "data 1", "ends", "begins B 2", "data 2", "ends"},
+       "abb"},
+      {"Ymodem: a size past what a number holds stands as the largest",
+       Protocol::kYmodem,
+       {test::YmodemHeader("BIG\0"s
+                           "99999999999999999999999")},
+       {"begins BIG 9223372036854775807"},
+       ""},
+      {"ASCII: the file starts after the board's line that starts it",
+       Protocol::kAscii,
+       {"Sending File(s) - Start your", " download ...\r\nline one\r\n", "two\x1a"},
+       {"begins ", "data 13", "ends"},
+       "line one\r\ntwo"},
+      {"ASCII: without that line everything is the file, up to the Ctrl-Z",
+       Protocol::kAscii,
+       {"plain text\r\n", "more\x1a"},
+       {"begins ", "data 16", "ends"},
+       "plain text\r\nmore"},
+      {"ASCII: a long text without it is the file from its start",
+       Protocol::kAscii,
+       {std::string(1025, 'x')},
+       {"begins ", "data 1025"},
+       std::string(1025, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto receiver = MakeReceiver(c.protocol);
+    Fed fed = FeedPieces(*receiver, c.pieces);
+    EXPECT_EQ(fed.events.lines, c.events);
+    EXPECT_TRUE(fed.events.data == c.data);
+    EXPECT_EQ(receiver->Bytes(), static_cast<long long>(c.data.size()));
+  }
+}
+
+TEST(Receivers, AYmodemFileShortOfItsSizeIsCancelledAtItsEnd) {
+  auto receiver = MakeReceiver(Protocol::kYmodem);
+  Fed fed = FeedPieces(*receiver, {test::YmodemHeader("GAME.ZIP\0"s
+                                                      "300"),
+                                   Block(1, "only 128"), "\x04"});
+  EXPECT_EQ(fed.answers.back(), kCancelled) << "the sender hears at once, not after its retries";
+  EXPECT_EQ(fed.events.lines,
+            (std::vector<std::string>{"begins GAME.ZIP 300", "data 128",
+                                      "refused: the file ended after 128 of 300 bytes"}));
+  EXPECT_TRUE(receiver->Finished());
+  EXPECT_EQ(receiver->Why(), "the file ended after 128 of 300 bytes");
+}
+
+TEST(Receivers, ACancelTakesThePlaceOfTheAnswerNotYetSentAndRefusesTheFile) {
+  for (Protocol p : {Protocol::kXmodem, Protocol::kYmodem, Protocol::kAscii}) {
+    SCOPED_TRACE(Named(p));
+    auto receiver = MakeReceiver(p);
+    Recorder events;
+    receiver->Start(0s);
+    receiver->TakeOutput();
+    receiver->Feed(p == Protocol::kYmodem   ? test::YmodemHeader("A\0"s
+                                                                   "9")
+                   : p == Protocol::kXmodem ? Block(1, "x")
+                                            : "x",
+                   1s);
+    receiver->Cancel("the disk is full");
+    events.Take(*receiver);
+    EXPECT_EQ(receiver->TakeOutput(), p == Protocol::kAscii ? "" : kCancelled);
+    EXPECT_EQ(events.lines.back(), "refused: the disk is full");
+    EXPECT_EQ(receiver->Why(), "the disk is full");
+  }
+}
+
+}  // namespace
+}  // namespace lw::call
+
+// A receiver and the store together, the disk failing.
+namespace lw::call {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// The real calls, but the `failWrite`th write (from 0) fails with ENOSPC.
+class FullDisk : public PosixCalls {
+ public:
+  explicit FullDisk(int failWrite) : failWrite_(failWrite) {}
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    if (writes_++ == failWrite_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return PosixCalls::Write(fd, data, size);
+  }
+
+ private:
+  int failWrite_;
+  int writes_ = 0;
+};
+
+TEST(Downloads, AFullDiskCancelsTheTransferWithTheStoresReason) {
+  lw::test::TempDir dir;
+  FullDisk calls(0);
+  auto sender = MakeSender(Protocol::kXmodem, "GAME.ZIP", std::string(300 * 1024, 'z'));
+  auto download = MakeDownload(Protocol::kXmodem, dir.path(), "GAME.ZIP", calls);
+  Play(*sender, *download);
+  EXPECT_FALSE(download->Succeeded());
+  EXPECT_EQ(download->Why(), "cannot write GAME.ZIP: No space left on device (error 61)");
+  EXPECT_EQ(sender->Why(), "the receiver cancelled the transfer");
+  EXPECT_TRUE(download->Files().empty());
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+TEST(Downloads, ABatchWhoseSecondFileFailsKeepsTheFirstAndNamesBoth) {
+  lw::test::TempDir dir;
+  std::ofstream(dir.path() / "A.ZIP") << "old";
+  FullDisk calls(1);  // the first file's write goes through, the second's not
+  auto download = MakeDownload(Protocol::kYmodem, dir.path(), "GAME.ZIP", calls);
+  download->Start(0s);
+  download->Feed(YmodemHeader("A.ZIP\0"s
+                              "1"),
+                 1s);
+  download->Feed(xmodem::MakeBlock(1, "a", Blocks::k128, xmodem::BlockCheck::kCrc16, '\x1a'), 1s);
+  download->Feed("\x04\x04", 1s);
+  download->Feed(YmodemHeader("B.ZIP\0"s
+                              "1"),
+                 2s);
+  download->Feed(xmodem::MakeBlock(1, "b", Blocks::k128, xmodem::BlockCheck::kCrc16, '\x1a'), 2s);
+  download->TakeOutput();
+  download->Feed("\x04\x04", 2s);
+  EXPECT_EQ(download->TakeOutput(), kCancel + std::string(8, '\b'));
+  EXPECT_TRUE(download->Finished());
+  EXPECT_EQ(download->Why(), "cannot write B.ZIP: No space left on device (error 61)");
+  ASSERT_EQ(download->Files().size(), 1u);
+  EXPECT_EQ(download->Files()[0].name, "A-1.ZIP") << "the name it has on the disk";
+  EXPECT_EQ(download->Files()[0].bytes, 1);
+  EXPECT_EQ(download->Unsaved(), "B.ZIP");
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"A.ZIP", "A-1.ZIP"}));
+}
+
+// What the progress line shows while a file comes: its name on the disk.
+TEST(Downloads, TheFileComingIsNamedAsItWillBeOnTheDisk) {
+  lw::test::TempDir dir;
+  std::ofstream(dir.path() / "GAME.ZIP") << "old";
+  auto xmodem = MakeDownload(Protocol::kXmodem, dir.path(), "GAME.ZIP");
+  xmodem->Start(0s);
+  EXPECT_EQ(xmodem->Current(), "GAME-1.ZIP");
+  auto ymodem = MakeDownload(Protocol::kYmodem, dir.path(), "GAME.ZIP");
+  ymodem->Start(0s);
+  EXPECT_EQ(ymodem->Current(), "") << "no file has begun";
+  ymodem->Feed(YmodemHeader("/pub/\xe9T\xe9.ZIP\0"s
+                            "9"),
+               1s);
+  EXPECT_EQ(ymodem->Current(), "_T_.ZIP");
+  // A refused name is never shown on the terminal: it may hold anything.
+  auto refused = MakeDownload(Protocol::kYmodem, dir.path(), "GAME.ZIP");
+  refused->Start(0s);
+  refused->Feed(YmodemHeader("\x1b[2J/..\0"s
+                             "9"),
+                1s);
+  EXPECT_TRUE(refused->Finished());
+  EXPECT_EQ(refused->Current(), "");
 }
 
 }  // namespace

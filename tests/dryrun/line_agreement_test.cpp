@@ -55,6 +55,28 @@ bool Achieved(const Report& report, const std::string& what) {
 // The board sends the file its d command named; the script's Download takes
 // whatever its protocol brings. Xmodem and ASCII carry no name, so the file
 // is the script's; Ymodem's sender names it.
+// The worked example answers the graphics question Y: the board's prompts
+// come in colour, its waits see the text as the screen shows it, and the
+// transcript leaves the colour codes out (the password field's cursor move,
+// no colour, stays a note). A wait across a colour change in the command
+// prompt matches as well.
+TEST(LineAgreement, ColourInThePromptsMissesNoWaitAndStaysOutOfTheTranscript) {
+  const std::string across = "waitfor \"left) Main Board Command?\"";
+  for (const std::vector<Change>& changes :
+       {std::vector<Change>{}, std::vector<Change>{{22, across}, {24, across}}}) {
+    const Report report = OnItsOwnBoard(WorkedExampleWith(changes));
+    const std::string transcript = Transcript(report);
+    SCOPED_TRACE(transcript);
+    EXPECT_TRUE(report.verdict.passed);
+    EXPECT_TRUE(Achieved(report, "GAME.ZIP received with Xmodem"));
+    EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
+    EXPECT_EQ(transcript.find("m>"), std::string::npos) << "no colour code as a note";
+    EXPECT_NE(transcript.find("board    Password (Dots will echo)? (            )<ESC[13D>\n"),
+              std::string::npos);
+    EXPECT_NE(transcript.find("board    (59 min. left) Main Board Command?\n"), std::string::npos);
+  }
+}
+
 TEST(LineAgreement, ADownloadTakesWhatTheBoardSends) {
   struct Case {
     const char* request;   // the d command

@@ -344,7 +344,7 @@ std::string WorkedExampleBytes() {
 TEST_F(DryRunCommand, ExitStatusesOfEachOutcome) {
   const std::string file = Write("MYBOARD.SCR", WorkedExampleBytes());
   EXPECT_EQ(Run({file, {}, false, false}), 0);
-  EXPECT_NE(out.str().find("verdict: the call ends normally after 04:54"), std::string::npos)
+  EXPECT_NE(out.str().find("verdict: the call ends normally after 04:55"), std::string::npos)
       << out.str();
   EXPECT_EQ(out.str().find("SECRET"), std::string::npos);
   // The questionnaire's own waits, in one note on standard error.

@@ -37,7 +37,7 @@ TEST(DryRunE2e, TheWrittenWorkedExamplePlaysThroughOnItsOwnBoard) {
   EXPECT_NE(played.output.find("line 16  sends \"****** |\"\n"), std::string::npos)
       << played.output;
   EXPECT_EQ(played.output.find("SECRET"), std::string::npos);
-  EXPECT_NE(played.output.find("\nverdict: the call ends normally after 04:54: logged on as JOHN "
+  EXPECT_NE(played.output.find("\nverdict: the call ends normally after 04:55: logged on as JOHN "
                                "SMITH, mail scanned, new files listed, GAME.ZIP received with "
                                "Xmodem, left the board\n"),
             std::string::npos)

@@ -15,10 +15,12 @@
 #include <regex>
 #include <thread>
 
+#include "ansi/emulator.h"
 #include "call/connection.h"
 #include "call/transfer.h"
 #include "e2e/run_steps.h"
 #include "e2e/served_board.h"
+#include "platform/colors.h"
 #include "support/loopback.h"
 #include "support/temp_dir.h"
 #include "support/worked_example.h"
@@ -109,16 +111,102 @@ TEST_F(LiveCallE2e, TheWorkedExampleLogsOnScansDownloadsAndLeavesAsInTheDryRun) 
   EXPECT_EQ(downloads.Read("GAME-1.ZIP"), downloads.Read("GAME.ZIP"));
 }
 
+// The practice board's prompts come in colour to a caller with graphics, as
+// the worked example's is: a wait across a colour change within a prompt
+// matches live as in the dry run, and neither transcript shows the codes.
+TEST_F(LiveCallE2e, AWaitAcrossTheColoursOfAPromptMatchesAsInTheDryRun) {
+  const std::string script =
+      Script("ACROSS.SCR", {{"waitfor \"ommand?\"", "waitfor \"left) Main Board Command?\""}});
+  ServedBoard board;
+  test::TempDir downloads;
+  CommandResult call = RunCommand(
+      {LOGWRIGHT_BINARY, "--call", board.Address(), script, "--downloads", downloads.path()});
+  EXPECT_EQ(call.status, 0) << call.output << call.errors;
+  CommandResult dry = RunCommand({LOGWRIGHT_BINARY, "--dry-run", script});
+  EXPECT_EQ(dry.status, 0) << dry.output;
+  EXPECT_EQ(VerdictOf(call.output), VerdictOf(dry.output)) << call.output;
+  for (const std::string& transcript : {call.output, dry.output}) {
+    EXPECT_NE(transcript.find("matched \"left) Main Board Command?\""), std::string::npos)
+        << transcript;
+    EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("m>"), std::string::npos) << "no colour code as a note\n"
+                                                        << transcript;
+  }
+}
+
+// What a caller with graphics gets over the wire, drawn as an ANSI screen
+// draws it: the welcome screen's frame of code page 437 box characters in
+// its colour, intact through telnet, and the next prompt in yellow.
+TEST(PracticeBoardE2e, ACallerWithGraphicsGetsTheWelcomeScreensFrame) {
+  ServedBoard board;
+  call::Connection::Dialled dialled =
+      call::Connection::Dial(*call::ParseAddress(board.Address()), 2000ms, -1);
+  ASSERT_TRUE(dialled.connection) << dialled.why;
+  call::Connection& caller = *dialled.connection;
+  std::string got;
+  const auto readUntil = [&](std::string_view text) {
+    const auto until = call::Clock::now() + 5s;
+    while (got.find(text) == std::string::npos && caller.Open() && call::Clock::now() < until) {
+      caller.Wait(until);
+      got += caller.TakeData();
+    }
+    return got.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(readUntil("Do you want graphics (Enter)=no? ")) << got;
+  caller.Send("Y\r\n");
+  ASSERT_TRUE(readUntil("What is your first name? \x1b[0;1;37m")) << got;
+  Video video;
+  ansi::Emulator screen(video);
+  screen.Feed(got);
+  int top = 0;
+  for (int row = 1; row <= ansi::Emulator::kBoardRows && top == 0; ++row) {
+    if (video.CharAt(row, 9) == 0xC9) top = row;
+  }
+  ASSERT_GT(top, 0) << got;
+  const struct {
+    int row, col, ch;
+  } cells[] = {{top, 9, 0xC9},     {top, 40, 0xCD},     {top, 72, 0xBB},    {top + 1, 9, 0xBA},
+               {top + 2, 9, 0xCC}, {top + 2, 72, 0xB9}, {top + 4, 9, 0xC8}, {top + 4, 72, 0xBC}};
+  for (const auto& cell : cells) {
+    EXPECT_EQ(video.CharAt(cell.row, cell.col), cell.ch) << cell.row << "," << cell.col;
+    EXPECT_EQ(video.AttrAt(cell.row, cell.col), kLightBlue) << cell.row << "," << cell.col;
+  }
+  EXPECT_EQ(video.CharAt(top + 5, 1), 'W');
+  EXPECT_EQ(video.AttrAt(top + 5, 1), kYellow) << "the first-name prompt";
+  EXPECT_EQ(screen.Attribute(), kWhite) << "for what the caller types";
+}
+
+TEST_F(LiveCallE2e, AFileSizeLimitFailsTheDownloadAndTheCallGoesOn) {
+  ServedBoard board;
+  test::TempDir downloads;
+  // 16 blocks of 1024 bytes: less than the board's file.
+  CommandResult call = RunCommand(
+      {"bash", "-c", "ulimit -f 16; exec \"$0\" \"$@\"", LOGWRIGHT_BINARY, "--call",
+       board.Address(), Script("QUICK.SCR", {{"timeout 180 failed", "timeout 10 failed"}}),
+       "--downloads", downloads.path()});
+  EXPECT_EQ(call.status, 1) << call.output << call.errors;
+  const std::string why = "cannot write GAME.ZIP: File too large (error 61)";
+  EXPECT_NE(call.output.find("line 27  not received: GAME.ZIP: " + why), std::string::npos)
+      << call.output;
+  EXPECT_NE(VerdictOf(call.output).find("fails at line 27 after MM:SS: received nothing: " + why),
+            std::string::npos)
+      << call.output;
+  EXPECT_NE(call.output.find("line 30  sends \"G |\""), std::string::npos)
+      << "the call goes on after the download: " << call.output;
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+}
+
 // The call warns about the script as the dry run does, and -q leaves the
 // warnings out in both.
 TEST_F(LiveCallE2e, TheCallWarnsAsTheDryRunDoesUnlessQuiet) {
   const std::string script = Script("DIAL.SCR", {{"Dial \"12\"", "Dial \"1|2\""}});
-  const std::string warning = "logwright: " + script + ":5: warning: a \"|\" inside the dialling entry\n";
+  const std::string warning =
+      "logwright: " + script + ":5: warning: a \"|\" inside the dialling entry\n";
   for (bool quiet : {false, true}) {
     ServedBoard board;
     test::TempDir downloads;
-    std::vector<std::string> call = {LOGWRIGHT_BINARY, "--call", board.Address(), script,
-                                     "--downloads", downloads.path()};
+    std::vector<std::string> call = {LOGWRIGHT_BINARY, "--call",      board.Address(),
+                                     script,           "--downloads", downloads.path()};
     std::vector<std::string> dry = {LOGWRIGHT_BINARY, "--dry-run", script};
     if (quiet) {
       call.push_back("-q");
@@ -214,6 +302,35 @@ TEST_F(LiveCallE2e, ABoardThatHangsUpAfterThePasswordFailsTheCallAtOnce) {
       << call.output;
 }
 
+TEST_F(LiveCallE2e, ADownloadsDirectoryThatCannotTakeFilesStopsTheCallBeforeItDials) {
+  test::TempDir top;
+  std::ofstream(top.File("FILE")) << "x";
+  std::filesystem::create_directory(top.path() / "locked");
+  std::filesystem::permissions(top.path() / "locked", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+  const struct {
+    std::string dir;
+    std::string why;
+  } cases[] = {
+      {top.File("none"), "does not exist"},
+      {top.File("FILE"), "is not a directory"},
+      {top.File("locked"), "is not writable"},
+  };
+  // Where no board listens: the call would say "no connection" had it dialled.
+  const int port = FreePort();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.why == "is not writable" && geteuid() == 0) continue;  // root writes anywhere
+    CommandResult call =
+        RunCommand({LOGWRIGHT_BINARY, "--call", "127.0.0.1:" + std::to_string(port),
+                    Script("MYBOARD.SCR"), "--downloads", c.dir});
+    EXPECT_EQ(call.status, 2);
+    EXPECT_EQ(call.output, "");
+    EXPECT_EQ(call.errors, "logwright: the downloads directory " + c.dir + " " + c.why + "\n");
+  }
+  std::filesystem::permissions(top.path() / "locked", std::filesystem::perms::owner_all);
+}
+
 TEST_F(LiveCallE2e, NothingListeningIsNoConnection) {
   const int port = FreePort();
   CommandResult call = RunCommand(
@@ -245,6 +362,35 @@ void SendByYmodem(call::Connection& connection, const std::string& name) {
     }
   }
   connection.Send(sender->TakeOutput());
+}
+
+// A download killed in the middle, well past the first write to the disk,
+// leaves nothing in the downloads directory.
+TEST_F(LiveCallE2e, ADownloadKilledMidFileLeavesNothing) {
+  OwnBoard board([](call::Connection& connection) {
+    std::unique_ptr<call::Transfer> sender =
+        call::MakeSender(call::Protocol::kYmodem, "GAME.ZIP", std::string(2 << 20, 'g'));
+    const auto start = call::Clock::now();
+    const auto now = [&] {
+      return std::chrono::duration_cast<call::Micros>(call::Clock::now() - start);
+    };
+    sender->Start(now());
+    // The sender stops once 600 KB are out, and the line stays up.
+    while (!sender->Finished() && connection.Open() && sender->Bytes() < 600'000) {
+      connection.Send(sender->TakeOutput());
+      if (connection.Wait(start + sender->Deadline()) == call::Connection::Woke::kData)
+        sender->Feed(connection.TakeData(), now());
+    }
+    connection.Wait(call::Clock::now() + 10s);
+  });
+  test::TempDir downloads;
+  std::ofstream(work_.File("Y.SCR"), std::ios::binary)
+      << "timeout 20 failed\r\nDownload YM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n";
+  CommandResult call =
+      RunCommand({"timeout", "-s", "KILL", "2", LOGWRIGHT_BINARY, "--call", board.Address(),
+                  work_.File("Y.SCR"), "--downloads", downloads.path()});
+  EXPECT_NE(call.status, 0) << call.output;
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
 }
 
 TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
@@ -286,10 +432,44 @@ TEST_F(LiveCallE2e, AYmodemNameNeverPutsAFileOutsideTheDownloadsDirectory) {
   }
 }
 
+// Whatever the sender calls its file, the transcript and the verdict name it
+// as it stands on the disk.
+TEST_F(LiveCallE2e, AYmodemFileIsNamedInTheVerdictAsItIsOnTheDisk) {
+  const struct {
+    std::string header;
+    std::string saved;
+  } cases[] = {
+      {"\xe9t\xe9.zip", "_t_.zip"},                                      // Latin-1
+      {"\xc3\xa9t\xc3\xa9.zip", "_t_.zip"},                              // UTF-8
+      {std::string(250, 'n') + ".ZIP", std::string(250, 'n') + ".ZIP"},  // as long as a name may be
+      {"OTHER.ZIP", "OTHER.ZIP"},  // another file than the script asked for
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved.substr(0, 20));
+    OwnBoard board([&](call::Connection& connection) { SendByYmodem(connection, c.header); });
+    test::TempDir downloads;
+    std::ofstream(work_.File("Y.SCR"), std::ios::binary)
+        << "timeout 20 failed\r\nDownload YM \"GAME.ZIP\"\r\nstop\r\nfailed:\r\n";
+    CommandResult call = RunCommand({LOGWRIGHT_BINARY, "--call", board.Address(),
+                                     work_.File("Y.SCR"), "--downloads", downloads.path()});
+    EXPECT_EQ(call.status, 0) << call.output;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(downloads.path()))
+      files.push_back(entry.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{c.saved});
+    EXPECT_NE(call.output.find("line 2   received " + c.saved + " ("), std::string::npos)
+        << call.output;
+    EXPECT_NE(VerdictOf(call.output).find(c.saved + " received with Ymodem"), std::string::npos)
+        << call.output;
+    EXPECT_EQ(VerdictOf(call.output).find("GAME.ZIP"), std::string::npos) << call.output;
+  }
+}
+
 // The verdict comes out, then the program ends by the signal, so that a
 // shell loop of calls stops as it would for any program.
 TEST_F(LiveCallE2e, ASignalHangsUpAndEndsTheCallAtOnceWithAVerdict) {
-  const std::pair<const char*, int> signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  const std::pair<const char*, int> signals[] = {
+      {"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
   for (const auto& [signal, number] : signals) {
     // A board that shows its first prompt and then nothing while the script waits.
     OwnBoard board([](call::Connection& connection) {
@@ -358,12 +538,21 @@ TEST(PracticeBoardE2e, APersonLogsOnByHandWithTheTelnetClient) {
   run.Type("y q ns");
   run.Press("Enter");
   ASSERT_TRUE(run.WaitForText("What is your first name?")) << run.Screen();
+  // Graphics are on: the board's prompt in yellow, what is typed in white.
+  const auto coloured = [&run](std::string_view text) {
+    for (const std::string& row : run.RowsWithColours()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(coloured("\x1b[33mWhat is your first name? ")) << run.Screen();
   run.Type("John Smux");
   run.Press("BSpace");
   run.Press("BSpace");
   run.Type("ith");
   run.Press("Enter");
   ASSERT_TRUE(run.WaitForText("Password (Dots will echo)?")) << run.Screen();
+  EXPECT_TRUE(coloured("\x1b[37mJohn Smith")) << run.Screen();
   run.Type("secret");
   ASSERT_TRUE(run.WaitForText("? (......")) << run.Screen();
   run.Press("Enter");

@@ -30,6 +30,7 @@ class ScriptedLine : public Line {
   }
   std::string typed;
   bool transferOk = false;
+  std::optional<TransferResult> transfer;  // what a download gives, when set
 
   Micros Now() const override { return now_; }
   bool Carrier() const override { return carrier_; }
@@ -47,12 +48,13 @@ class ScriptedLine : public Line {
     return std::nullopt;
   }
   TransferResult ReceiveFile(const lines::ProtocolCode&, std::string_view,
-                       std::vector<Arrival>& taken) override {
+                             std::vector<Arrival>& taken) override {
     now_ += seconds(10);
     while (!arrivals_.empty() && arrivals_.front().at <= now_) {
       taken.push_back(arrivals_.front());
       arrivals_.pop_front();
     }
+    if (transfer) return *transfer;
     return {transferOk, transferOk ? 100 : 0, transferOk ? "" : "no sender"};
   }
   std::string Asking() const override { return "the other side was quiet"; }
@@ -153,6 +155,91 @@ TEST(Interpreter, ADownloadThatFailsCountsOnlyWhenNoWaitRanOut) {
   result = Play(Parsed("Download YM \"F\"\r\n"), good, events);
   EXPECT_FALSE(result.failure);
   EXPECT_EQ(result.received, std::vector<std::string>{"F received with Ymodem"});
+}
+
+// The files a download saved are named as they are on the disk, whether the
+// script asked for them under that name or not.
+TEST(Interpreter, ADownloadNamesTheFilesItSavedByTheirNamesOnTheDisk) {
+  const struct {
+    const char* name;
+    const char* script;
+    TransferResult transfer;
+    std::vector<std::string> received;
+    std::vector<std::string> missed;
+    std::string why;  // of the failure, if any
+    std::string log;  // the transcript's received or not received line
+  } cases[] = {
+      {"a name that was taken",
+       "Download XM \"GAME.ZIP\"\r\n",
+       {true, 100, "", {{"GAME-1.ZIP", 100}}},
+       {"GAME-1.ZIP received with Xmodem"},
+       {},
+       "",
+       "GAME-1.ZIP (100 bytes)"},
+      {"the sender's own name",
+       "Download YM \"GAME.ZIP\"\r\n",
+       {true, 7, "", {{"OTHER.ZIP", 7}}},
+       {"OTHER.ZIP received with Ymodem"},
+       {},
+       "",
+       "OTHER.ZIP (7 bytes)"},
+      {"a batch of two",
+       "Download YM \"GAME.ZIP\"\r\n",
+       {true, 3, "", {{"A.ZIP", 1}, {"B.ZIP", 2}}},
+       {"A.ZIP received with Ymodem", "B.ZIP received with Ymodem"},
+       {},
+       "",
+       "B.ZIP (2 bytes)"},
+      {"a batch whose second file fails after the first was saved",
+       "Download YM \"GAME.ZIP\"\r\n",
+       {false,
+        1,
+        "cannot write B.ZIP: No space left on device (error 61)",
+        {{"A.ZIP", 1}},
+        "B.ZIP"},
+       {"A.ZIP received with Ymodem"},
+       {"B.ZIP not received"},
+       "received only A.ZIP: cannot write B.ZIP: No space left on device (error 61)",
+       "B.ZIP: cannot write B.ZIP: No space left on device (error 61)"},
+      {"a file short of its size",
+       "Download YM \"GAME.ZIP\"\r\n",
+       {false, 0, "the file ended after 128 of 300 bytes", {}, "OTHER.ZIP"},
+       {},
+       {"OTHER.ZIP not received"},
+       "received nothing: the file ended after 128 of 300 bytes",
+       "OTHER.ZIP: the file ended after 128 of 300 bytes"},
+      {"nothing saved, the script's file",
+       "Download XM \"GAME.ZIP\"\r\n",
+       {false, 0, "cannot write GAME.ZIP: File too large (error 61)"},
+       {},
+       {"GAME.ZIP not received"},
+       "received nothing: cannot write GAME.ZIP: File too large (error 61)",
+       "GAME.ZIP: cannot write GAME.ZIP: File too large (error 61)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedLine line;
+    line.transfer = c.transfer;
+    std::vector<Event> events;
+    PlayResult result = Play(Parsed(c.script), line, events);
+    EXPECT_EQ(result.received, c.received);
+    EXPECT_EQ(result.missed, c.missed);
+    EXPECT_EQ(result.failure ? result.failure->why : "", c.why);
+    std::string logged;
+    for (const Event& event : events) {
+      if (event.kind == Event::kReceived || event.kind == Event::kNotReceived) logged = event.text;
+    }
+    EXPECT_EQ(logged, c.log);
+    if (result.failure) {
+      Verdict verdict;
+      verdict.failure = result.failure;
+      verdict.achieved = result.received;
+      verdict.missed = result.missed;
+      const std::string said = VerdictLine(verdict);
+      for (const std::string& name : c.received) EXPECT_NE(said.find(name), std::string::npos);
+      EXPECT_EQ(said.find("received nothing") != std::string::npos, c.received.empty()) << said;
+    }
+  }
 }
 
 TEST(Interpreter, AnEchoIsKeptForTheTranscriptWhereAWaitMatchedOnIt) {

@@ -1,7 +1,9 @@
 #include "platform/os/files_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +48,55 @@ int PosixCalls::Rename(const char* from, const char* to) {
 }
 int PosixCalls::Unlink(const char* path) {
   return ::unlink(path);
+}
+
+int PosixCalls::Openat(int dir, const char* name, int flags, mode_t mode) {
+  return ::openat(dir, name, flags, mode);
+}
+int PosixCalls::Fstatat(int dir, const char* name, struct stat* st, int flags) {
+  return ::fstatat(dir, name, st, flags);
+}
+int PosixCalls::Linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  return ::linkat(fromDir, from, toDir, to, flags);
+}
+int PosixCalls::Unlinkat(int dir, const char* name, int flags) {
+  return ::unlinkat(dir, name, flags);
+}
+int PosixCalls::RenameNoReplace(int dir, const char* from, const char* to) {
+#ifdef SYS_renameat2
+  constexpr unsigned kNoReplace = 1;  // RENAME_NOREPLACE
+  return static_cast<int>(::syscall(SYS_renameat2, dir, from, dir, to, kNoReplace));
+#else
+  (void)dir;
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+int PosixCalls::ReadDirectory(int dir, std::vector<std::string>& names) {
+  int own = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return -1;
+  DIR* listing = ::fdopendir(own);
+  if (listing == nullptr) {
+    int error = errno;
+    ::close(own);
+    errno = error;
+    return -1;
+  }
+  ::rewinddir(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(listing);
+  return 0;
+}
+int PosixCalls::Kill(pid_t pid, int signal) {
+  return ::kill(pid, signal);
+}
+int PosixCalls::Access(const char* path, int mode) {
+  return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
 
 PosixCalls& PosixCalls::System() {

@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace lw {
 
@@ -24,6 +26,19 @@ class PosixCalls {
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+
+  // The calls relative to an open directory, for the downloads.
+  virtual int Openat(int dir, const char* name, int flags, mode_t mode);
+  virtual int Fstatat(int dir, const char* name, struct stat* st, int flags);
+  virtual int Linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
+  virtual int Unlinkat(int dir, const char* name, int flags);
+  // renameat2 with RENAME_NOREPLACE: EEXIST when `to` is taken.
+  virtual int RenameNoReplace(int dir, const char* from, const char* to);
+  // The names in the open directory `dir`, "." and ".." left out.
+  virtual int ReadDirectory(int dir, std::vector<std::string>& names);
+  virtual int Kill(pid_t pid, int signal);
+  // access(2) by the effective user.
+  virtual int Access(const char* path, int mode);
 
   // The calls themselves. It holds nothing, so one serves every file system.
   static PosixCalls& System();
