@@ -12,6 +12,7 @@
 #include <random>
 
 #include "call/peer.h"
+#include "call/download.h"
 #include "call/transfer.h"
 
 namespace {
@@ -64,7 +65,7 @@ double OurSeconds(Place& place, const std::string& sb) {
   place.Clear("ours");
   Clock::time_point start = Clock::now();
   Peer sender({sb, "-q", "BIG.BIN"}, place.root / "send");
-  auto receiver = lw::call::MakeReceiver(lw::call::Protocol::kYmodem, place.root / "ours", "");
+  auto receiver = lw::call::MakeDownload(lw::call::Protocol::kYmodem, place.root / "ours", "");
   lw::call::test::Pump(*receiver, sender.fd(), 120s);
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   sender.Wait(10s);
