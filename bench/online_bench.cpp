@@ -252,50 +252,54 @@ void BM_OnlineFloodInATerminal(benchmark::State& state) {
 BENCHMARK(BM_OnlineFloodInATerminal)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A letter typed at the practice board's prompt, timed until its echo is on
-// the terminal, then rubbed out; the median of 200.
-std::vector<double> EchoMicros(PtySession& pty) {
-  std::vector<double> micros;
-  for (int i = 0; i < 200; ++i) {
-    const size_t from = pty.plain().text().size();
-    const auto sent = Clock::now();
-    pty.Send("q");
-    if (!pty.WaitForText("q", from, seconds(2))) return {};
-    micros.push_back(duration<double, std::micro>(Clock::now() - sent).count());
-    pty.Send("\x7f");
-    pty.ReadUntilQuiet(milliseconds(20), seconds(2));
-  }
+// the terminal, then rubbed out. Empty when the echo did not come.
+std::optional<double> EchoMicros(PtySession& pty) {
+  const size_t from = pty.plain().text().size();
+  const auto sent = Clock::now();
+  pty.Send("q");
+  if (!pty.WaitForText("q", from, seconds(2))) return std::nullopt;
+  const double micros = duration<double, std::micro>(Clock::now() - sent).count();
+  pty.Send("\x7f");
+  pty.ReadUntilQuiet(milliseconds(20), seconds(2));
   return micros;
 }
 
-std::vector<double> EchoAtThePracticeBoard(const std::vector<std::string>& caller) {
-  ScratchDir dir;
-  PtySession pty(caller, dir.path());
-  std::vector<double> micros;
-  if (pty.WaitForText("(Enter)=no?", 0, seconds(10))) {
-    pty.ReadUntilQuiet(milliseconds(300), seconds(2));
-    micros = EchoMicros(pty);
-  }
-  pty.Signal(SIGTERM);
-  pty.ReadToEnd(milliseconds(2000));
-  rusage usage{};
-  pty.Finish(usage);
-  return micros;
-}
-
+// Both callers at the practice board's first prompt at once, a key to each
+// in turn, so that whatever else the machine does weighs on both alike; the
+// medians of 200 keys each.
 void BM_OnlineKeyEchoBesideTelnet(benchmark::State& state) {
   for (auto _ : state) {
     e2e::ServedBoard board;
-    const std::vector<double> ours =
-        EchoAtThePracticeBoard({LOGWRIGHT_BINARY, "--call", board.Address()});
-    const std::vector<double> telnet =
-        EchoAtThePracticeBoard({"/usr/bin/telnet", "127.0.0.1", std::to_string(board.Port())});
-    if (ours.empty() || telnet.empty()) {
-      state.SkipWithError("a typed letter did not come back");
+    ScratchDir dir;
+    PtySession ours({LOGWRIGHT_BINARY, "--call", board.Address()}, dir.path());
+    PtySession telnet({"/usr/bin/telnet", "127.0.0.1", std::to_string(board.Port())}, dir.path());
+    if (!ours.WaitForText("(Enter)=no?", 0, seconds(10)) ||
+        !telnet.WaitForText("(Enter)=no?", 0, seconds(10))) {
+      state.SkipWithError("the board's first prompt did not come");
       return;
     }
-    state.counters["echo_p50_us"] = Median(ours);
-    state.counters["telnet_echo_p50_us"] = Median(telnet);
-    state.counters["ratio"] = Median(ours) / Median(telnet);
+    ours.ReadUntilQuiet(milliseconds(300), seconds(2));
+    telnet.ReadUntilQuiet(milliseconds(300), seconds(2));
+    std::vector<double> oursMicros, telnetMicros;
+    for (int i = 0; i < 200; ++i) {
+      const std::optional<double> a = EchoMicros(ours);
+      const std::optional<double> b = EchoMicros(telnet);
+      if (!a || !b) {
+        state.SkipWithError("a typed letter did not come back");
+        return;
+      }
+      oursMicros.push_back(*a);
+      telnetMicros.push_back(*b);
+    }
+    for (PtySession* pty : {&ours, &telnet}) {
+      pty->Signal(SIGTERM);
+      pty->ReadToEnd(milliseconds(2000));
+      rusage usage{};
+      pty->Finish(usage);
+    }
+    state.counters["echo_p50_us"] = Median(oursMicros);
+    state.counters["telnet_echo_p50_us"] = Median(telnetMicros);
+    state.counters["ratio"] = Median(oursMicros) / Median(telnetMicros);
   }
 }
 BENCHMARK(BM_OnlineKeyEchoBesideTelnet)->Iterations(1)->Unit(benchmark::kSecond);
