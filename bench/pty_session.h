@@ -59,6 +59,7 @@ class PtySession {
   size_t totalBytes() const { return total_; }
   const PlainText& plain() const { return plain_; }
   bool ended() const { return ended_; }
+  pid_t pid() const { return child_; }
 
   // Every read, in order: when it came and how many bytes.
   struct Chunk {

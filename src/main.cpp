@@ -2,6 +2,9 @@
 // cycle; or, with --dry-run, a script played against a modelled board, which
 // needs no terminal at all.
 #include <cstdio>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <exception>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 #ifdef LOGWRIGHT_LIVE_CALL
 #include "call/live_call.h"
 #include "call/practice_board.h"
+#include "online/screen_call_posix.h"
 #endif
 #include "platform/errors.h"
 #include "platform/os/process.h"
@@ -78,15 +82,62 @@ int Printed(int status) {
   return status;
 }
 
+#ifdef LOGWRIGHT_LIVE_CALL
+// A call on the terminal's screen: checked first, then the terminal taken
+// (a small one asked to grow before anything is dialled), and the verdict
+// printed once the terminal is the shell's again.
+int OnScreen(const lw::cli::Invocation& invocation) {
+  lw::online::ScreenCallOptions options;
+  options.address = invocation.live.address;
+  options.file = invocation.live.file;
+  options.downloads = invocation.live.downloads;
+  options.transcript = invocation.live.transcript;
+  options.showPassword = invocation.dryRun.showPassword;
+  options.quiet = invocation.dryRun.quiet;
+  std::optional<lw::online::ScreenCall> call =
+      lw::online::ScreenCall::Prepare(options, lw::PrintedErrors());
+  if (!call) return lw::cli::kUsageStatus;
+  std::optional<InteractiveHost> host;
+  try {
+    host.emplace();
+  } catch (const std::exception& refusal) {
+    Say(refusal.what());
+    return 1;
+  }
+  lw::online::ScreenCallEnd end;
+  try {
+    end = call->Run(*host);
+  } catch (const std::exception& failure) {
+    host->Close(lw::LastScreen::kDrop);
+    Say(failure.what());
+    return 1;
+  }
+  host->Close(lw::LastScreen::kDrop);
+  if (!end.message.empty()) Say(end.message);
+  if (!end.verdict.empty()) lw::PrintedOutput() << end.verdict << '\n';
+  return end.status;
+}
+
+bool Terminal() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+#endif
+
 // The live call and the practice board, where this build has them.
 int Live(const lw::cli::Invocation& invocation) {
 #ifdef LOGWRIGHT_LIVE_CALL
   if (invocation.mode == lw::cli::Mode::kCall) {
+    if (invocation.live.file.empty()) {
+      lw::PrintedErrors() << "logwright: " << lw::cli::kBatchNeedsScript
+                          << " (standard input or output is no terminal)\n";
+      return lw::cli::kUsageStatus;
+    }
     lw::call::CallOptions call;
     call.address = invocation.live.address;
     call.file = invocation.live.file;
     call.downloads = invocation.live.downloads;
     call.showPassword = invocation.dryRun.showPassword;
+    call.transcript = invocation.live.transcript;
     call.quiet = invocation.dryRun.quiet;
     return lw::call::RunCall(call, lw::PrintedOutput(), lw::PrintedErrors());
   }
@@ -121,6 +172,10 @@ int main(int argc, char** argv) {
     lw::PrintedOutput() << lw::cli::HelpText(kLiveModes);
   } else if (invocation.mode == lw::cli::Mode::kVersion) {
     lw::PrintedOutput() << lw::cli::VersionText();
+#ifdef LOGWRIGHT_LIVE_CALL
+  } else if (invocation.mode == lw::cli::Mode::kCall && !invocation.live.batch && Terminal()) {
+    status = OnScreen(invocation);
+#endif
   } else if (invocation.mode == lw::cli::Mode::kCall ||
              invocation.mode == lw::cli::Mode::kServeBoard) {
     status = Live(invocation);

@@ -230,6 +230,7 @@ class SocketWire : public Wire {
   bool PeerClosed() const override { return connection_->PeerClosed(); }
   void Close() override { connection_->Close(); }
   bool TelnetSeen() const override { return connection_->Codec().TelnetSeen(); }
+  int Fd() const override { return connection_->Fd(); }
 
  private:
   std::unique_ptr<Connection> connection_;

@@ -48,6 +48,8 @@ class Connection {
   void Send(std::string_view data);
   bool Open() const { return fd_ >= 0 && !peerClosed_; }
   bool PeerClosed() const { return peerClosed_; }
+  // The socket, to watch beside other input; -1 once the line is down.
+  int Fd() const { return Open() ? fd_ : -1; }
   void Close();
   TelnetCodec& Codec() { return codec_; }
   const TelnetCodec& Codec() const { return codec_; }

@@ -1,12 +1,17 @@
 #include "call/live_call.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+
+#include "ansi/emulator.h"
 
 #include "board/board_texts.h"
 #include "dryrun/dry_run.h"
@@ -162,6 +167,78 @@ run::Verdict LiveVerdict(const Requests& done, const run::PlayResult& play,
   return verdict;
 }
 
+// The live line with the board's screen kept behind it, though nobody
+// sees it: a board that asks where the cursor is gets its answer.
+class ScreenedLine : public run::Line {
+ public:
+  explicit ScreenedLine(LiveLine& inner) : inner_(inner), emulator_(screen_) {}
+  Micros Now() const override { return inner_.Now(); }
+  bool Carrier() const override { return inner_.Carrier(); }
+  void Dial(std::string_view entry) override { inner_.Dial(entry); }
+  void HangUp() override { inner_.HangUp(); }
+  void Send(std::string_view bytes) override { inner_.Send(bytes); }
+  void TypedBy(int scriptLine) override { inner_.TypedBy(scriptLine); }
+  void WaitBegins(int scriptLine, std::string_view text, std::string_view seen) override {
+    inner_.WaitBegins(scriptLine, text, seen);
+  }
+  void WaitEnds() override { inner_.WaitEnds(); }
+  std::optional<run::Arrival> Receive(Micros deadline) override {
+    std::optional<run::Arrival> arrival = inner_.Receive(deadline);
+    if (arrival && arrival->kind != run::Arrival::kNote) Show(arrival->text);
+    return arrival;
+  }
+  run::TransferResult ReceiveFile(const lines::ProtocolCode& protocol, std::string_view file,
+                                  std::vector<run::Arrival>& taken) override {
+    const size_t before = taken.size();
+    run::TransferResult result = inner_.ReceiveFile(protocol, file, taken);
+    for (size_t i = before; i < taken.size(); ++i) {
+      if (taken[i].kind != run::Arrival::kNote) Show(taken[i].text);
+    }
+    return result;
+  }
+  std::string Asking() const override { return inner_.Asking(); }
+  bool UnreadGoesToTransfers() const override { return inner_.UnreadGoesToTransfers(); }
+
+ private:
+  void Show(std::string_view bytes) {
+    emulator_.Feed(bytes);
+    if (std::string reply = emulator_.TakeReply(); !reply.empty()) inner_.Send(reply);
+  }
+
+  LiveLine& inner_;
+  Video screen_;
+  ansi::Emulator emulator_;
+};
+
+// The transcript file beside standard output, written through as each line
+// comes; made anew, never through a symbolic link.
+class TranscriptFile {
+ public:
+  ~TranscriptFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // An empty `why` when it opened.
+  std::string Open(const std::string& path) {
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ >= 0) return "";
+    return errno == ELOOP ? "is a symbolic link, not followed" : std::strerror(errno);
+  }
+  void Line(const std::string& text) {
+    if (fd_ < 0) return;
+    const std::string line = text + "\n";
+    size_t at = 0;
+    while (at < line.size()) {
+      const ssize_t put = write(fd_, line.data() + at, line.size() - at);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      at += static_cast<size_t>(put);
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 std::optional<std::string> DownloadsFault(const std::filesystem::path& downloads) {
@@ -199,6 +276,13 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const run::Script& script = *read.script;
+  TranscriptFile transcript;
+  if (!options.transcript.empty()) {
+    if (const std::string why = transcript.Open(options.transcript); !why.empty()) {
+      err << "logwright: the transcript " << options.transcript << ' ' << why << '\n';
+      return 2;
+    }
+  }
   const bool dials =
       std::any_of(script.statements.begin(), script.statements.end(),
                   [](const run::Statement& st) { return st.form == Form::kDial; });
@@ -216,12 +300,17 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   bool started = false;
   const auto write = [&](const Event& event) {
     const std::string shown = dryrun::EventLine(event, password);
-    if (!shown.empty()) out << shown << '\n';
+    if (shown.empty()) return;
+    out << shown << '\n';
+    transcript.Line(shown);
   };
   const auto start = [&] {
     if (started) return;
     started = true;
-    for (const std::string& heading : Heading(script, *address)) out << heading << '\n';
+    for (const std::string& heading : Heading(script, *address)) {
+      out << heading << '\n';
+      transcript.Line(heading);
+    }
     for (const Event& event : beforeCall) write(event);
     beforeCall.clear();
   };
@@ -238,7 +327,8 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   run::PlayResult play;
   try {
     if (!dials) line.Connect();
-    play = run::Play(script, line, told);
+    ScreenedLine screened(line);
+    play = run::Play(script, screened, told);
   } catch (const NoConnection& failure) {
     err << "logwright: no connection: " << failure.what() << '\n';
     return 3;
@@ -247,6 +337,7 @@ int RunCall(const CallOptions& options, std::ostream& out, std::ostream& err) {
   start();
   const run::Verdict verdict = LiveVerdict(reader.Done(), play, line.facts());
   out << run::VerdictLine(verdict, password) << '\n';
+  transcript.Line(run::VerdictLine(verdict, password));
   // A call ended by a signal ends the program by it, once the verdict is
   // out, so that a shell loop of calls stops too.
   if (const int signal = signals.Caught(); signal != 0) {

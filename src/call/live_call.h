@@ -20,6 +20,7 @@ struct CallOptions {
   std::filesystem::path downloads = ".";
   bool showPassword = false;
   bool quiet = false;  // no warnings about the script
+  std::string transcript;  // the transcript's file besides standard output; empty for none
 };
 
 // What is wrong with the downloads directory ("does not exist", "is not

@@ -263,6 +263,7 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
     if (!receiver->Current().empty()) {
       progress.Rename(receiver->Current());
       progress.Update(receiver->Bytes(), receiver->Size());
+      if (onProgress_) onProgress_(receiver->Current(), receiver->Bytes(), receiver->Size());
     }
     if (receiver->Finished()) break;
     cancelled = true;
@@ -326,6 +327,52 @@ run::TransferResult LiveLine::ReceiveFile(const lines::ProtocolCode& protocol,
     if (receiver->Unsaved() != file) result.failed = receiver->Unsaved();
   }
   return result;
+}
+
+int LiveLine::Fd() const {
+  return wire_ != nullptr && wire_->Open() ? wire_->Fd() : -1;
+}
+
+std::string LiveLine::TakeNow() {
+  Interrupted();
+  if (Carrier()) wire_->Wait(Now());
+  if (wire_ != nullptr) buffer_ += Take(false);
+  if (buffer_.empty()) {
+    NoteBoardClosed();
+    return "";
+  }
+  Follow(buffer_);
+  return std::exchange(buffer_, {});
+}
+
+run::TransferResult LiveLine::SendFile(Protocol protocol, std::string name, std::string content) {
+  if (Interrupted() || !Carrier()) return {false, 0, "the line was down"};
+  std::unique_ptr<Transfer> sender = MakeSender(protocol, name, std::move(content));
+  sender->Start(Now());
+  std::string bytes = std::exchange(buffer_, {});
+  for (;;) {
+    if (!bytes.empty()) sender->Feed(std::exchange(bytes, {}), Now());
+    if (!sender->Finished() && sender->Deadline() <= Now()) sender->Tick(Now());
+    if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) wire_->Send(out);
+    if (onProgress_) onProgress_(name, sender->Bytes(), sender->Size());
+    if (sender->Finished()) break;
+    if (Interrupted()) {
+      sender->Cancel("the caller ended the call with " + facts_.endedBy);
+      continue;
+    }
+    if (!Carrier()) {
+      sender->Cancel("the board closed the connection");
+      continue;
+    }
+    if (wire_->Wait(At(std::min(sender->Deadline(), run::kMaxCall))) == Wire::Woke::kData) {
+      bytes = Take(true);
+    }
+  }
+  if (std::string out = sender->TakeOutput(); !out.empty() && Carrier()) wire_->Send(out);
+  // What the board showed meanwhile is its text again.
+  buffer_ = sender->TakeForeign() + buffer_;
+  if (!sender->Succeeded()) return {false, 0, sender->Why()};
+  return {true, static_cast<long>(sender->Bytes()), ""};
 }
 
 std::string LiveLine::Asking() const {

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "call/address.h"
 #include "call/signals.h"
+#include "call/transfer.h"
 #include "call/wire.h"
 #include "run/line.h"
 
@@ -57,6 +60,21 @@ class LiveLine : public run::Line {
   };
   const Facts& facts() const { return facts_; }
 
+  // For a caller at the keyboard. The socket, to watch beside the keys; -1
+  // once the line is down.
+  int Fd() const;
+  // What the board sent, at once, without waiting for it to go quiet: each
+  // byte shown as soon as it comes. The board closing the line is noted as
+  // Receive notes it.
+  std::string TakeNow();
+  // Sends one file to the board with our sender.
+  run::TransferResult SendFile(Protocol protocol, std::string name, std::string content);
+  // Told how a transfer goes, each time it moves on, besides the progress
+  // line: the file's name (the sender's own once it said it), the bytes so
+  // far and the whole size when known.
+  using ProgressHook =
+      std::function<void(std::string_view file, long long bytes, std::optional<long long> size)>;
+  void OnProgress(ProgressHook hook) { onProgress_ = std::move(hook); }
   // Whether the board ever spoke telnet on this call.
   bool TelnetSeen() const { return wire_ != nullptr && wire_->TelnetSeen(); }
 
@@ -101,6 +119,7 @@ class LiveLine : public run::Line {
   size_t shownRun_ = 0;     // the shown length of the board's current line
   long long leftOut_ = 0;   // bytes of it the transcript has not shown
   Facts facts_;
+  ProgressHook onProgress_;
 };
 
 }  // namespace lw::call

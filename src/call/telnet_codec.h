@@ -18,7 +18,8 @@ class TelnetCodec {
   // A caller negotiates as a BBS terminal does; a board as a BBS does.
   enum class Side { kCaller, kBoard };
   static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
+  // The board has the rows above the status line.
+  static constexpr int kRows = 24;
   static constexpr std::string_view kTerminalType = "ANSI";
 
   explicit TelnetCodec(Side side);

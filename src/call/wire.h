@@ -40,6 +40,9 @@ class Wire {
   // Whether anything that came was telnet's own: a command, or a byte
   // that telnet changes on its way in (0xFF doubled, CR NUL).
   virtual bool TelnetSeen() const = 0;
+  // A descriptor that is readable when data has come, to watch beside other
+  // input (a caller's keys); -1 for a wire that has none.
+  virtual int Fd() const { return -1; }
 };
 
 class Edge {

@@ -19,6 +19,7 @@ struct ModeEntry {
   std::string_view option;  // "" for the mode without an option
   size_t operands;
   std::string_view missing;  // the fault when its operand is missing
+  size_t mostOperands = operands;  // more than `operands` when the last may be left out
 };
 constexpr ModeEntry kModes[] = {
     {Mode::kQuestionnaire, "", 0, ""},
@@ -26,7 +27,8 @@ constexpr ModeEntry kModes[] = {
     {Mode::kVersion, "version", 0, ""},
     {Mode::kDryRun, "dry-run", 1,
      "--dry-run needs a script file (FILE.SCR, or - for standard input)"},
-    {Mode::kCall, "call", 1, "--call needs an address and a script file: HOST[:PORT] FILE.SCR"},
+    // A call on the screen may be made by hand; in batch it needs a script.
+    {Mode::kCall, "call", 0, "", 1},
     {Mode::kServeBoard, "serve-board", 0, ""},
 };
 
@@ -67,6 +69,10 @@ constexpr OptionEntry kOptions[] = {
      [](Invocation& in, std::string_view value) { in.live.address = std::string(value); }},
     {"downloads", 0, "DIR", std::nullopt, Bit(Mode::kCall),
      [](Invocation& in, std::string_view value) { in.live.downloads = std::string(value); }},
+    {"transcript", 0, "FILE", std::nullopt, Bit(Mode::kCall),
+     [](Invocation& in, std::string_view value) { in.live.transcript = std::string(value); }},
+    {"batch", 0, "", std::nullopt, Bit(Mode::kCall),
+     [](Invocation& in, std::string_view) { in.live.batch = true; }},
 };
 
 std::string Quoted(std::string_view text) {
@@ -214,12 +220,18 @@ bool Complete(Invocation& invocation, const std::vector<Given>& given,
     fault = std::string(mode.missing);
     return false;
   }
-  if (operands.size() > mode.operands) {
-    fault = "unexpected argument " + Quoted(operands[mode.operands]);
+  if (operands.size() > mode.mostOperands) {
+    fault = "unexpected argument " + Quoted(operands[mode.mostOperands]);
     return false;
   }
   if (invocation.mode == Mode::kDryRun) invocation.dryRun.file = std::string(operands[0]);
-  if (invocation.mode == Mode::kCall) invocation.live.file = std::string(operands[0]);
+  if (invocation.mode == Mode::kCall) {
+    if (!operands.empty()) invocation.live.file = std::string(operands[0]);
+    if (invocation.live.batch && invocation.live.file.empty()) {
+      fault = std::string(kBatchNeedsScript);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -277,8 +289,8 @@ std::string HelpText(bool liveModes) {
       "                 [--show-password] [-q]\n";
   if (liveModes) {
     help +=
-        "       logwright --call HOST[:PORT] FILE.SCR [--downloads DIR]\n"
-        "                 [--show-password] [-q]\n"
+        "       logwright --call HOST[:PORT] [FILE.SCR] [--downloads DIR]\n"
+        "                 [--transcript FILE] [--batch] [--show-password] [-q]\n"
         "       logwright --serve-board [HOST:]PORT [--board TRAIT=VALUE,...]\n";
   }
   help +=
@@ -297,10 +309,14 @@ std::string HelpText(bool liveModes) {
       "  -q, --quiet           leave out the warnings and notes about the script\n";
   if (liveModes) {
     help +=
-        "  --call HOST[:PORT]    play the script on a real board over telnet (port 23\n"
-        "                        unless given) and print the call as the dry run does;\n"
+        "  --call HOST[:PORT]    call a real board over telnet (port 23 unless given):\n"
+        "                        on a terminal its screen, the script playing on it,\n"
+        "                        then the keyboard yours (Alt-Z lists the keys);\n"
         "                        raw://HOST:PORT for a board's raw TCP port, no telnet\n"
         "  --downloads DIR       where the call's downloads go (the current directory)\n"
+        "  --transcript FILE     write the call's transcript and verdict to FILE\n"
+        "  --batch               no screen: play FILE.SCR and print the call as the dry\n"
+        "                        run does, hanging up when the script ends\n"
         "  --serve-board [HOST:]PORT\n"
         "                        serve the modelled board over telnet, on 127.0.0.1\n"
         "                        unless a host is given, until interrupted\n";

@@ -26,9 +26,15 @@ enum class Mode {
 // gives them; the call layer reads them (there is none on Windows).
 struct LiveOptions {
   std::string address;  // --call's HOST[:PORT], --serve-board's [HOST:]PORT
-  std::string file;     // --call's script
+  std::string file;     // --call's script; empty for a call by hand
   std::string downloads = ".";
+  std::string transcript;  // where the call's transcript goes; empty for nowhere
+  bool batch = false;      // the transcript mode even on a terminal
 };
+
+// A call in batch has nobody at the keyboard: the script is all it does.
+inline constexpr std::string_view kBatchNeedsScript =
+    "--call --batch needs a script file: HOST[:PORT] FILE.SCR";
 
 struct Invocation {
   Mode mode = Mode::kQuestionnaire;

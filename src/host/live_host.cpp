@@ -1,5 +1,7 @@
 #include "host/live_host.h"
 
+#include <utility>
+
 namespace lw {
 
 namespace {
@@ -15,7 +17,10 @@ void LiveHost::Attach(const Video& video, const Console& console) {
 
 bool LiveHost::KeyWaiting(std::chrono::milliseconds timeout) {
   Show();
+  watchedReady_ = false;
+  inKeyTest_ = true;
   Pump(After(timeout), PumpUntil::kKeyOrDeadline);
+  inKeyTest_ = false;
   return !keys_.empty();
 }
 
@@ -40,19 +45,23 @@ void LiveHost::Pump(Clock::time_point deadline, PumpUntil until) {
   bool forKey = until == PumpUntil::kKeyOrDeadline;
   for (;;) {
     // Even with a key at hand, one look at the input and the signals.
-    bool ready = forKey && !keys_.empty();
+    bool ready = forKey && (!keys_.empty() || watchedReady_);
     PollOnce(ready ? Clock::time_point{} : deadline);
     // Keys beyond the buffer are lost with a beep, as the PC's were; the
     // tone lets time pass, and the input is looked at meanwhile.
     if (keys_.TakeOverflow()) Tone(kFullBufferHz, kFullBufferTicks);
     // Keys typed while the notice hides the screen were typed at the
     // notice: they must not answer a question that nobody could see.
+    // The board's socket is not watched meanwhile: its bytes wait unread,
+    // and a readable socket would wake this wait at once, again and again.
+    const bool watching = std::exchange(inKeyTest_, false);
     while (!Fits()) {
       std::size_t typedBefore = keys_.size();
       PollOnce(Clock::time_point::max());
       if (!Fits()) keys_.KeepFirst(typedBefore);
     }
-    if ((forKey && !keys_.empty()) || Clock::now() >= deadline) return;
+    inKeyTest_ = watching;
+    if ((forKey && (!keys_.empty() || watchedReady_)) || Clock::now() >= deadline) return;
   }
 }
 

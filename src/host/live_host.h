@@ -31,6 +31,14 @@ class LiveHost : public Host {
   void Wait(std::chrono::nanoseconds duration) final;
   void Pace(std::chrono::nanoseconds duration) final;
 
+  // A descriptor watched beside the keys (a call's socket; -1 for none): a
+  // key test then also ends once it is readable, so that one wait serves
+  // the board and the keyboard together. A host that cannot watch one
+  // leaves the key test to its time-out.
+  void WatchAlso(int fd) { watched_ = fd; }
+  // Whether the watched descriptor was readable at the last key test.
+  bool WatchedReady() const { return watchedReady_; }
+
  protected:
   enum class PumpUntil {
     kDeadline,       // the time passes in full
@@ -61,11 +69,18 @@ class LiveHost : public Host {
   // The screen attached, or null before the core attaches it.
   const Video* video() const { return video_; }
   const Console* console() const { return console_; }
+  // The descriptor to watch (only a key test watches it), and the
+  // platform's word that it is readable.
+  int watched() const { return inKeyTest_ ? watched_ : -1; }
+  void MarkWatchedReady() { watchedReady_ = true; }
 
  private:
   KeyQueue keys_;
   const Video* video_ = nullptr;
   const Console* console_ = nullptr;
+  int watched_ = -1;
+  bool watchedReady_ = false;
+  bool inKeyTest_ = false;
 };
 
 }  // namespace lw

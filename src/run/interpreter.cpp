@@ -85,8 +85,13 @@ class Interpreter {
   // The index of the statement to run next; none when the script ends here.
   std::optional<size_t> Step(const Statement& st) {
     const size_t here = static_cast<size_t>(&st - script_.statements.data());
+    line_.Running(st.line);
     if (std::optional<std::string> act = CallerAct(st)) {
       Log(Event::kCaller, st.line, *act);
+      if (st.form == Form::kClear) line_.Clears();
+      if (st.form == Form::kBannerMessage || st.form == Form::kFailureMessage) {
+        line_.Shows(st.Typed());
+      }
       return here + 1;
     }
     switch (st.form) {

@@ -56,6 +56,12 @@ class Line {
   // The script line whose send types the bytes that follow, so that a
   // board that keeps a record can say which line answered what.
   virtual void TypedBy(int /*scriptLine*/) {}
+  // The script line about to run, for a caller who watches the script play.
+  virtual void Running(int /*scriptLine*/) {}
+  // What the caller's own screen does for a statement that touches no line:
+  // a message shown, the screen cleared. A line with no screen ignores them.
+  virtual void Shows(std::string_view /*message*/) {}
+  virtual void Clears() {}
   // The script line's wait begins, for `text`, having seen `seen` of what
   // came since the previous match; then it is done waiting. A modelled
   // board shows its sysop's own prompts where the script waits for them.

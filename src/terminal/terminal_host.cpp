@@ -181,8 +181,9 @@ void TerminalHost::PollOnce(Clock::time_point wake) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
     timeout = &limit;
   }
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
-  if (ppoll(fds, std::size(fds), timeout, nullptr) > 0) {
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}, {watched(), POLLIN, 0}};
+  if (ppoll(fds, watched() >= 0 ? 3 : 2, timeout, nullptr) > 0) {
+    if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) MarkWatchedReady();
     if ((fds[1].revents & POLLIN) != 0) {
       for (int signal : signals_->Take()) Answer(signal);
     }

@@ -94,7 +94,7 @@ TEST(LiveLine, NegotiatesAsABbsTerminalAndCarriesEveryByte) {
         {"DO ECHO", Bytes({IAC, DO, 1})},
         {"DO SGA", Bytes({IAC, DO, 3})},
         {"WILL TTYPE", Bytes({IAC, WILL, 24})},
-        {"NAWS 80 x 25", Bytes({IAC, WILL, 31, IAC, SB, 31, 0, 80, 0, 25, IAC, SE})},
+        {"NAWS 80 x 24", Bytes({IAC, WILL, 31, IAC, SB, 31, 0, 80, 0, 24, IAC, SE})},
         {"WONT NEW-ENVIRON", Bytes({IAC, WONT, 39})},
         {"DONT COMPRESS2", Bytes({IAC, DONT, 86})},
     };

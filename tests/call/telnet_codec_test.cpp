@@ -34,7 +34,7 @@ TEST(TelnetCodec, TheCallerAnswersABbsOpeningAsABbsTerminalDoes) {
       {Bytes({IAC, DO, kSga}), Bytes({IAC, WONT, kSga})},
       {Bytes({IAC, WILL, kBinary}), Bytes({IAC, DO, kBinary})},
       {Bytes({IAC, DO, kBinary}), Bytes({IAC, WILL, kBinary})},
-      {Bytes({IAC, DO, kNaws}), Bytes({IAC, WILL, kNaws, IAC, SB, kNaws, 0, 80, 0, 25, IAC, SE})},
+      {Bytes({IAC, DO, kNaws}), Bytes({IAC, WILL, kNaws, IAC, SB, kNaws, 0, 80, 0, 24, IAC, SE})},
       {Bytes({IAC, DO, kTtype}), Bytes({IAC, WILL, kTtype})},
       {Bytes({IAC, SB, kTtype, 1, IAC, SE}), std::string("\xff\xfa\x18\x00"
                                                          "ANSI\xff\xf0",
@@ -96,7 +96,7 @@ TEST(TelnetCodec, ABoardAndACallerAgreeOnEverythingAndCarryEveryByteValue) {
   EXPECT_TRUE(board.BinaryIn() && board.BinaryOut());
   EXPECT_EQ(board.PeerTerminal(), "ANSI");
   EXPECT_EQ(board.PeerColumns(), 80);
-  EXPECT_EQ(board.PeerRows(), 25);
+  EXPECT_EQ(board.PeerRows(), 24);
   std::string every;
   for (int value = 0; value < 256; ++value) every += static_cast<char>(value);
   board.Send(every + every);

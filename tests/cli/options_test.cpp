@@ -73,9 +73,20 @@ TEST(CommandLine, TheLiveModesTakeTheirAddressAsTheOptionsValue) {
   EXPECT_EQ(call.invocation->live.file, "F.SCR");
   EXPECT_EQ(call.invocation->live.downloads, "IN");
   EXPECT_TRUE(call.invocation->dryRun.showPassword);
+  EXPECT_FALSE(call.invocation->live.batch);
+  EXPECT_EQ(call.invocation->live.transcript, "");
   ParsedCommandLine plain = Parse({"--call", "bbs", "F.SCR"});
   ASSERT_TRUE(plain.invocation) << plain.fault;
   EXPECT_EQ(plain.invocation->live.downloads, ".");
+  // By hand: no script at all.
+  ParsedCommandLine byHand = Parse({"--call", "bbs:2323", "--transcript", "CALL.TXT"});
+  ASSERT_TRUE(byHand.invocation) << byHand.fault;
+  EXPECT_EQ(byHand.invocation->live.file, "");
+  EXPECT_EQ(byHand.invocation->live.transcript, "CALL.TXT");
+  ParsedCommandLine batch = Parse({"--batch", "--call", "bbs", "F.SCR"});
+  ASSERT_TRUE(batch.invocation) << batch.fault;
+  EXPECT_TRUE(batch.invocation->live.batch);
+  EXPECT_EQ(batch.invocation->live.file, "F.SCR");
 
   ParsedCommandLine serve = Parse({"--serve-board", "[::1]:2323", "--board", "languages=3"});
   ASSERT_TRUE(serve.invocation) << serve.fault;
@@ -125,7 +136,11 @@ TEST(CommandLine, EachFaultInOneLine) {
       {{"--downloads", "D", "--dry-run", "F.SCR"}, "--downloads goes with --call"},
       {{"--call", "bbs", "--board", "languages=2", "F.SCR"},
        "--board goes with --dry-run or --serve-board"},
-      {{"--call", "bbs"}, "--call needs an address and a script file: HOST[:PORT] FILE.SCR"},
+      {{"--call", "bbs", "--batch"}, "--call --batch needs a script file: HOST[:PORT] FILE.SCR"},
+      {{"--call", "bbs", "A.SCR", "B.SCR"}, "unexpected argument 'B.SCR'"},
+      {{"--batch", "--dry-run", "F.SCR"}, "--batch goes with --call"},
+      {{"--dry-run", "F.SCR", "--transcript", "T"}, "--transcript goes with --call"},
+      {{"--call", "bbs", "--transcript"}, "option '--transcript' needs a value, FILE"},
       {{"--call"}, "option '--call' needs a value, HOST[:PORT]"},
       {{"--serve-board", "2323", "F.SCR"}, "unexpected argument 'F.SCR'"},
       {{"--call", "bbs", "F.SCR", "--serve-board", "23"},

@@ -26,7 +26,9 @@ class ScriptedHost : public LiveHost {
   struct Step {
     std::vector<Key> keys;
     bool fits = true;
+    bool readable = false;  // the watched descriptor has something
   };
+  std::vector<int> watchedAtPoll;
   std::deque<Step> steps;
   int polls = 0;
   int shows = 0;
@@ -43,11 +45,13 @@ class ScriptedHost : public LiveHost {
  protected:
   void PollOnce(Clock::time_point wake) override {
     ++polls;
+    watchedAtPoll.push_back(watched());
     if (!steps.empty()) {
       Step step = steps.front();
       steps.pop_front();
       keys().Push(std::deque<Key>(step.keys.begin(), step.keys.end()));
       fits_ = step.fits;
+      if (step.readable && watched() >= 0) MarkWatchedReady();
     } else if (!fits_) {
       throw std::runtime_error("polled for ever on a display too small");
     }
@@ -78,6 +82,24 @@ TEST(LiveHost, AKeyTestLooksAtTheInputOnceEvenWithAKeyAtHand) {
   EXPECT_EQ(host.polls, 2);
   EXPECT_EQ(host.ReadKey(), 'x');
   EXPECT_EQ(host.ReadKey(), 'y');
+}
+
+TEST(LiveHost, AKeyTestAlsoEndsWhenTheWatchedDescriptorIsReadable) {
+  ScriptedHost host;
+  host.WatchAlso(7);
+  host.steps = {{{}, true, false}, {{}, true, true}};
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(host.KeyWaiting(10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+  EXPECT_TRUE(host.WatchedReady());
+  EXPECT_EQ(host.watchedAtPoll, (std::vector<int>{7, 7}));
+  // A key read watches nothing, nor does the wait for room: a readable
+  // socket must not wake them again and again.
+  host.steps = {{{}, false, true}, {{'k'}, true, true}};
+  EXPECT_EQ(host.ReadKey(), 'k');
+  host.steps = {{{}, false, true}, {{'m'}, true, false}};
+  EXPECT_TRUE(host.KeyWaiting(10s));
+  EXPECT_EQ(host.watchedAtPoll, (std::vector<int>{7, 7, -1, -1, 7, -1}));
 }
 
 TEST(LiveHost, AKeyTestWithoutKeysLastsItsTimeout) {
