@@ -1,6 +1,11 @@
-# Two commands do all the set-up: `make run` and `make test`.
+# Two commands do all the set-up: `make run` and `make test`; `make check` is
+# the quick tier of the tests.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The runs in tmux, under wine and against lrzsz spend their time waiting on
+# the clock, not on the processor, so `make test` runs more of them at once
+# than there are cores.
+TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
 
 # With mingw-w64 and wine at hand, `make test` also cross-builds the Windows
 # build and runs its tests under wine, and the end-to-end runs take in its exe.
@@ -13,7 +18,7 @@ WERROR_FLAG = -DLOGWRIGHT_WERROR=$(LOGWRIGHT_WERROR)
 
 WINDOWS_EXE_FLAG = -DLOGWRIGHT_WINDOWS_EXE=$(if $(HAVE_WINE),$(abspath $(WINDOWS_BUILD))/logwright.exe)
 
-.PHONY: run build test asan bench fuzz deb install uninstall clean
+.PHONY: run build test check asan bench fuzz deb install uninstall clean
 
 build:
 	@tools/check-deps
@@ -30,10 +35,18 @@ ifeq ($(HAVE_WINE),yes)
 endif
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WERROR_FLAG) $(WINDOWS_EXE_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 ifeq ($(HAVE_WINE),yes)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 endif
+
+# The tests that need neither tmux nor another program beside ours: every
+# test but those labelled e2e (the program in tmux) and peer (lrzsz, telnet).
+check:
+	@tools/check-deps test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|peer'
 
 # The program and its manual page under PREFIX (/usr/local unless set), below
 # DESTDIR when that is set, as for a package: `make install DESTDIR=/tmp/stage`.
@@ -111,7 +124,7 @@ windows-test: windows-tests-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLOGWRIGHT_TESTS=ON -DLOGWRIGHT_WINDOWS_EXE=$(abspath $(WINDOWS_BUILD))/logwright.exe >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target logwright logwright_wine_e2e
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^WineE2e\.'
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) -R '^WineE2e\.'
 
 clean: clean-windows
 clean-windows:

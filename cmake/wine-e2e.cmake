@@ -24,14 +24,13 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/hold-file-under-wine CONTENT
 file(CHMOD ${CMAKE_BINARY_DIR}/hold-file-under-wine
   PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-add_executable(logwright_wine_e2e tests/wine_e2e/wine_e2e_test.cpp tests/e2e/tmux_run.cpp
-  tests/e2e/run_steps.cpp)
-target_include_directories(logwright_wine_e2e PRIVATE src tests)
-target_link_libraries(logwright_wine_e2e PRIVATE logwright_core logwright_test_support GTest::gtest_main)
+add_executable(logwright_wine_e2e tests/wine_e2e/wine_e2e_test.cpp)
+target_link_libraries(logwright_wine_e2e PRIVATE logwright_e2e_support GTest::gtest_main)
 target_compile_definitions(logwright_wine_e2e PRIVATE
-  LOGWRIGHT_BINARY="$<TARGET_FILE:logwright>" TMUX_PROGRAM="${TMUX_PROGRAM}"
   LOGWRIGHT_UNDER_WINE="${CMAKE_BINARY_DIR}/logwright-under-wine"
   CONSOLE_START_UNDER_WINE="${CMAKE_BINARY_DIR}/console-start-under-wine"
   HOLD_FILE_UNDER_WINE="${CMAKE_BINARY_DIR}/hold-file-under-wine")
 add_dependencies(logwright_wine_e2e logwright)
-gtest_discover_tests(logwright_wine_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240 LABELS e2e)
+gtest_discover_tests(logwright_wine_e2e DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 240 LABELS e2e
+                     COST 30)
+logwright_label_tests(logwright_wine_e2e e2e wine)

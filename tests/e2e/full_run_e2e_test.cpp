@@ -95,7 +95,9 @@ TEST(FullRunE2e, MissingDirectoryReportsTheErrorAndReturnsToTheTitle) {
 
 TEST(FullRunE2e, TitleScreenIdlesBelowHalfAPercentOfACore) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kTitleText, kPastBanner)) << run.Screen();
   ASSERT_TRUE(run.WaitForText("Hit a Key.")) << run.Screen();
   const int pid = run.Pid();

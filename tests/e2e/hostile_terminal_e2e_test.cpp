@@ -152,7 +152,9 @@ tcflag_t InputFlags(const std::string& sttyG) {
 
 TEST(HostileTerminalE2e, CtrlSIsAKeyLikeAnyOtherAndTheOutputGoesOn) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText("Current System Time: ", kPastBanner)) << run.Screen();
   ASSERT_NE(InputFlags(run.SttyBefore()) & IXON, 0u) << run.SttyBefore();
   EXPECT_EQ(InputFlags(run.SttyNow()) & IXON, 0u) << run.SttyNow();
@@ -171,7 +173,9 @@ TEST(HostileTerminalE2e, CtrlSIsAKeyLikeAnyOtherAndTheOutputGoesOn) {
 
 TEST(HostileTerminalE2e, OutputStoppedByFlowControlFromOutsideStillEndsWithinASecond) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText("Current System Time: ", kPastBanner)) << run.Screen();
   // Someone turns flow control back on and presses Ctrl-S: the clock's next
   // write waits for an output that never comes back.

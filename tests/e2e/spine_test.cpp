@@ -75,7 +75,9 @@ TEST(Spine, TypedNameCreatesTheScriptWithItsHeader) {
 
 TEST(Spine, EmptyNameOffersToQuitAndEscapeClearsTheScreenAndEnds) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
   run.Press("Enter");
   const std::string resume = "             Press ESCape to Quit, or any other key to resume.";
@@ -112,7 +114,9 @@ TEST(Spine, EndingSignalsLeaveTheTerminalRestoredAndShowInTheStatus) {
 
 TEST(Spine, WaitingAtTheTitleScreenDoesNotSpin) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText("Hit a Key.")) << run.Screen();
   std::chrono::milliseconds before = run.CpuTime();
   std::this_thread::sleep_for(2s);  // the time itself is what is measured
@@ -232,7 +236,9 @@ TEST(Spine, PlainLocaleStillShowsFramesWithoutMojibake) {
 
 TEST(Spine, ErrorTuneRingsTheBellOnceAndKeepsItsLength) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
   run.Type("NO-SUCH-DIR/X");
   run.Press("Enter");

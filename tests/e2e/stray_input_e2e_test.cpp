@@ -90,7 +90,9 @@ TEST(StrayInputE2e, AltXDuringTheBannerIsNoLetterOfTheName) {
 
 TEST(StrayInputE2e, AltXAsTheOptionsWindowOpensDoesNotEndTheProgram) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;  // the window grows at its real pace
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
   ASSERT_TRUE(run.WaitForText("Hit a Key.", kPastBanner)) << run.Screen();
   run.Type("MYBOARD\r");
@@ -109,7 +111,9 @@ TEST(StrayInputE2e, AltXAsTheOptionsWindowOpensDoesNotEndTheProgram) {
 
 TEST(StrayInputE2e, AltYInThePauseAfterTheFileScanAnswersNoDownload) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;  // the pause lasts its real second
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
   run.Type("AltScan\rnnn nnnAnn\rBell\rpw\rnnn");
   ASSERT_TRUE(run.WaitForText("New File Scan on Since Last Call?             <y/n>: No",
@@ -178,7 +182,9 @@ TEST(StrayInputE2e, TwentyMegabytesOfInputDuringTheBannerAreBoundedAndLeaveItQui
     const std::string block(1 << 20, '\x01');
     for (int i = 0; i < 20; ++i) out << block;
   }
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
   run.Paste(flood.File("input"));
 

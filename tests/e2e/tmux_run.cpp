@@ -188,6 +188,13 @@ TmuxRun::TmuxRun(const std::filesystem::path& workDir, Launch launch) {
   std::string input = launch.input.empty() ? "" : " < " + Quote(launch.input);
   std::string environment;
   for (const std::string& setting : launch.environment) environment += " " + Quote(setting);
+  if (launch.clock != ProgramClock::kReal && launch.program.empty()) {
+    environment += " LD_PRELOAD=" + Quote(LOGWRIGHT_QUICK_CLOCK_LIBRARY) +
+                   " LOGWRIGHT_QUICK_CLOCK=" + std::to_string(kQuickClockSpeed);
+    if (launch.clock == ProgramClock::kQuickBanner) {
+      environment += " LOGWRIGHT_QUICK_CLOCK_FOR=" + std::to_string(kBannerSeconds);
+    }
+  }
   std::ofstream wrapper(control_.File("run.sh"));
   wrapper << "ctl=" << Quote(ctl) << "\n"
           << "cd " << Quote(workDir.string())

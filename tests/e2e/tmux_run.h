@@ -22,6 +22,22 @@ struct CommandResult {
 // output and standard error.
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
+// How this build's logwright keeps time in a run. A library preloaded from
+// outside (tests/e2e/quick_clock) runs its clocks kQuickClockSpeed times as
+// fast as the real ones and its waits as many times shorter: the banner's ten
+// seconds pass in one.
+enum class ProgramClock {
+  kQuick,  // the whole run
+  // Quick for the banner only, the real clock after it: for a run that
+  // measures the program's own time once it is past the banner (a wait's
+  // length, the processor time of an idle screen, how soon it ends).
+  kQuickBanner,
+  kReal,  // for a run that measures the banner's own time
+};
+inline constexpr int kQuickClockSpeed = 10;
+// The banner's length on the program's clock, from its start.
+inline constexpr int kBannerSeconds = 10;
+
 struct Launch {
   int cols = 80;
   int rows = 25;
@@ -42,6 +58,8 @@ struct Launch {
   // Shell commands the wrapper runs just before it starts the program (a
   // ulimit, say).
   std::string shellSetup;
+  // Another program (`program`) always keeps the real clock.
+  ProgramClock clock = ProgramClock::kQuick;
 };
 
 // The built logwright running in a tmux pane of its own, on a tmux server of

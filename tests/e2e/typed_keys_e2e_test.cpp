@@ -13,7 +13,9 @@ namespace {
 
 TEST(TypedKeysE2e, EscapeAndALetter30MsLaterAtTheEmptyNameQuestionQuits) {
   test::TempDir work;
-  TmuxRun run(work.path());
+  Launch launch;
+  launch.clock = ProgramClock::kQuickBanner;
+  TmuxRun run(work.path(), launch);
   ASSERT_TRUE(run.WaitForText(kBannerUp)) << run.Screen();
   run.Press("Enter");
   ASSERT_TRUE(run.WaitForText(kQuitOrResume, kPastBanner)) << run.Screen();
