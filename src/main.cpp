@@ -105,6 +105,9 @@ int OnScreen(const lw::cli::Invocation& invocation) {
     return 1;
   }
   lw::online::ScreenCallEnd end;
+  // Ctrl-C, SIGTERM and SIGHUP end the call with its verdict, and then the
+  // program by that signal.
+  host->EndingSignalsThrow();
   try {
     end = call->Run(*host);
   } catch (const std::exception& failure) {
@@ -115,6 +118,10 @@ int OnScreen(const lw::cli::Invocation& invocation) {
   host->Close(lw::LastScreen::kDrop);
   if (!end.message.empty()) Say(end.message);
   if (!end.verdict.empty()) lw::PrintedOutput() << end.verdict << '\n';
+  if (end.signal != 0) {
+    lw::PrintedOutput().flush();
+    lw::SignalPipe::DieBy(end.signal);
+  }
   return end.status;
 }
 

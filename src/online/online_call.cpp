@@ -109,8 +109,14 @@ class Screen {
     pc_.console.TextMode();
     pc_.console.cursorVisible = true;
     Note("call of telnet " + settings_.address);
-    if (settings_.script) PlayScript(*settings_.script);
-    Keyboard();
+    try {
+      if (settings_.script) PlayScript(*settings_.script);
+      Keyboard();
+    } catch (const EndingSignal& ending) {
+      // The terminal is the shell's again: nothing more is drawn, the call
+      // ends as it stands and its verdict is told.
+      end_.endingSignal = ending.signal;
+    }
     end_.length = Now();
     end_.boardHungUp = link_.BoardHungUp();
     FlushTranscriptLine();
@@ -322,6 +328,12 @@ class Screen {
       run.stopped = true;
       run::FoldRepeats(run.events);
       run.play.length = Now();
+    } catch (const EndingSignal&) {
+      run.endedAtLine = status_.scriptLine;
+      run::FoldRepeats(run.events);
+      run.play.length = Now();
+      end_.scripts.push_back(std::move(run));
+      throw;
     }
     // Keys typed while it played typed nothing.
     while (pc_.KeyWaiting()) pc_.ReadKey();

@@ -34,12 +34,15 @@ struct ScriptRun {
   run::PlayResult play;
   std::vector<run::Event> events;
   bool stopped = false;  // Escape stopped it
+  int endedAtLine = 0;   // the line it was at when a signal ended the call
 };
 
 struct CallEnd {
   std::vector<ScriptRun> scripts;  // in the order they played
   bool callerHungUp = false;
   bool boardHungUp = false;
+  // The signal that ended the call (the terminal is already put back); 0: none.
+  int endingSignal = 0;
   run::Micros length{0};
 };
 

@@ -197,6 +197,10 @@ ScreenCallEnd ScreenCall::Run(LiveHost& host) {
 
   run::Verdict verdict;
   const ScriptRun* first = script_ && !call.scripts.empty() ? &call.scripts.front() : nullptr;
+  // A signal ended the call: it hung up there, and a script still playing
+  // did not get to its end.
+  const std::string signal = call.endingSignal ? call::SignalWatch::Name(call.endingSignal) : "";
+  const std::string ended = signal.empty() ? HowItEnded(call) : "hung up on " + signal;
   if (first != nullptr) {
     dryrun::Report report =
         call::LiveReport(*script_, *address_, first->play, first->events, line.facts());
@@ -207,17 +211,26 @@ ScreenCallEnd ScreenCall::Run(LiveHost& host) {
     std::erase(verdict.achieved, "still on line when the script ended");
     std::erase(verdict.achieved, "hung up");
     std::erase(verdict.achieved, "the board hung up");
-    if (!line.facts().endedBy.empty() || !first->play.hungUp) {
-      verdict.achieved.push_back(HowItEnded(call));
+    if (!signal.empty() || !line.facts().endedBy.empty() || !first->play.hungUp) {
+      verdict.achieved.push_back(ended);
+    }
+    if (first->endedAtLine > 0) {
+      run::Failure failure;
+      failure.line = first->endedAtLine;
+      failure.why = "the caller ended the call with " + signal;
+      failure.at = call.length;
+      verdict.passed = false;
+      verdict.failure = failure;
     }
   } else {
     verdict.passed = true;
     verdict.length = call.length;
-    verdict.achieved.push_back(HowItEnded(call));
+    verdict.achieved.push_back(ended);
   }
   end.verdict = run::VerdictLine(verdict, run::PasswordShown(options_.showPassword));
   end.status = verdict.passed ? 0 : 1;
   if (transcript_) transcript_->Write(end.verdict + "\n");
+  end.signal = call.endingSignal;
   return end;
 }
 

@@ -28,6 +28,7 @@ struct ScreenCallEnd {
   int status = 0;       // 0 a normal end, 1 the script failed, 3 no connection
   std::string verdict;  // the verdict line, for standard output
   std::string message;  // a failure, for standard error
+  int signal = 0;       // the signal that ended the call, to end the program by
 };
 
 class ScreenCall {

@@ -11,6 +11,14 @@ class Video;
 class Console;
 class FileSystem;
 
+// A signal that ends the program (SIGINT, SIGTERM, SIGHUP, ...) came to a
+// host told to say so rather than end the program itself: the host has put
+// the terminal back, and the program says its last words and then ends by
+// `signal`, soon.
+struct EndingSignal {
+  int signal = 0;
+};
+
 // A moment of the local clock, as the PC's DOS clock gives it.
 struct DateTime {
   int year = 1988;

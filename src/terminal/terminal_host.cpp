@@ -264,6 +264,7 @@ void TerminalHost::GiveUpWaiting() {
 void TerminalHost::EndBy(int signal) {
   SignalPipe::LetOutputFlow();  // or the restoring writes could wait for ever
   Close(LastScreen::kDrop);
+  if (endingSignalsThrow_) throw EndingSignal{signal};
   SignalPipe::DieBy(signal);
 }
 

@@ -46,6 +46,12 @@ class TerminalHost : public LiveHost {
   // prompt. Closing twice does nothing.
   void Close(LastScreen last);
 
+  // From now on an ending signal puts the terminal back and throws
+  // EndingSignal instead of ending the program, for a mode that still has
+  // something to print; it must then end by that signal within
+  // SignalPipe::kEndingGrace (SignalPipe::DieBy).
+  void EndingSignalsThrow() { endingSignalsThrow_ = true; }
+
  private:
   static_assert(std::is_same_v<KeyDecoder::Clock, Clock>);
 
@@ -64,6 +70,7 @@ class TerminalHost : public LiveHost {
   bool utf8_ = false;
   bool linuxConsole_ = false;
   bool awaitingRoom_ = false;
+  bool endingSignalsThrow_ = false;
   std::optional<SignalPipe> signals_;
   std::optional<CursesScreen> screen_;
   KeyDecoder decoder_;

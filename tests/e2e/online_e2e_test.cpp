@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -188,6 +189,32 @@ TEST_F(OnlineE2e, AltHHangsUpAndTheTerminalIsAsItWas) {
   EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
   EXPECT_TRUE(ScreenHas(run.Rows(), "verdict: the call ends normally after 00:")) << run.Screen();
   EXPECT_TRUE(ScreenHas(run.Rows(), ": hung up")) << run.Screen();
+}
+
+// SIGTERM (as Ctrl-C and SIGHUP) while a script waits: the terminal back as
+// it was, the verdict of the call so far, then the end by that signal.
+TEST_F(OnlineE2e, ASignalEndsTheCallWithItsVerdictAndThenTheProgramByIt) {
+  OwnBoard board([&](call::Connection& connection) {
+    connection.Send("\x1b[2J\x1b[1;33mCommand? \x1b[0m");
+    const auto until = call::Clock::now() + 20s;
+    while (connection.Open() && call::Clock::now() < until) {
+      connection.Wait(until);
+      connection.TakeData();
+    }
+  });
+  std::ofstream(work_.File("WAIT.SCR"), std::ios::binary)
+      << "timeout 180 failed\r\nwaitfor \"Command?\"\r\nwaitfor \"never\"\r\nstop\r\n"
+         "failed:\r\nstop\r\n";
+  TmuxRun run(work_.path(), With({"--call", board.Address(), "WAIT.SCR"}));
+  ASSERT_TRUE(run.WaitForText("Command?", 10s)) << run.Screen();
+  ASSERT_TRUE(run.WaitForText("line 3", 10s)) << run.Screen();
+  const int pid = run.Pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(run.WaitForExit(5s), 128 + SIGTERM) << run.Screen();
+  EXPECT_EQ(run.SttyAfter(), run.SttyBefore());
+  EXPECT_TRUE(ScreenHas(run.Rows(), "verdict: fails at line 3 after 00:0")) << run.Screen();
+  EXPECT_TRUE(ScreenHas(run.Rows(), "the caller ended the call with SIGTERM")) << run.Screen();
 }
 
 // A board that asks where the cursor is, as today's boards check for ANSI.
