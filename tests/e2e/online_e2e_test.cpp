@@ -117,6 +117,12 @@ TEST_F(OnlineE2e, TheWorkedExamplePlaysOnTheScreenThenTheKeyboardIsTheCallers) {
   std::cout << "The worked example's call at the board's command prompt:\n";
   for (const std::string& row : rows) std::cout << row << "\n";
   EXPECT_EQ(rows[last].rfind("(59 min. left) Main Board Command?", 0), 0u) << run.Screen();
+  // The board paints with graphics on: the minutes left in bright cyan, the
+  // prompt in bright yellow, as the emulator drew them at their cells.
+  EXPECT_NE(run.RowsWithColours()[last].find(
+                "\x1b[96m(59 min. left)\x1b[93m Main Board Command?"),
+            std::string::npos)
+      << run.RowsWithColours()[last];
   EXPECT_EQ(rows[24].rfind("Alt-Z for Help", 0), 0u) << rows[24];
   EXPECT_NE(rows[24].find(board.Address()), std::string::npos) << rows[24];
   EXPECT_NE(rows[24].find("Online 00:"), std::string::npos) << rows[24];
