@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "call/connection.h"
+#include "call/own_board.h"
 #include "call/live_line.h"
 #include "e2e/served_board.h"
 #include "host/live_host.h"
@@ -43,30 +44,7 @@ double Median(std::vector<double> samples) {
   return samples.empty() ? 0.0 : samples[samples.size() / 2];
 }
 
-// A board of the bench's own: one call, `serve` on the board's side.
-class OwnBoard {
- public:
-  explicit OwnBoard(std::function<void(call::Connection&)> serve) {
-    listener_ = test::ListenOnLoopback(port_);
-    thread_ = std::thread([this, serve] {
-      const int fd = accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      call::Connection connection(fd, call::TelnetCodec::Side::kBoard, -1);
-      serve(connection);
-    });
-  }
-  ~OwnBoard() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  int Port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
+using call::test::OwnBoard;
 
 // 10 MiB of a board's ANSI screen: coloured lines, a cursor move now and
 // then, and the mark of its end last.

@@ -17,6 +17,7 @@
 
 #include "ansi/emulator.h"
 #include "call/connection.h"
+#include "call/own_board.h"
 #include "call/transfer.h"
 #include "e2e/run_steps.h"
 #include "e2e/served_board.h"
@@ -242,31 +243,7 @@ TEST_F(LiveCallE2e, YmodemAndAsciiScriptsGetTheBoardsFileWhole) {
   }
 }
 
-// A board of the test's own on a free port: it takes one call and runs
-// `serve` on the board's side of the connection.
-class OwnBoard {
- public:
-  explicit OwnBoard(std::function<void(call::Connection&)> serve) {
-    listener_ = test::ListenOnLoopback(port_);
-    thread_ = std::thread([this, serve] {
-      const int fd = accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      call::Connection connection(fd, call::TelnetCodec::Side::kBoard, -1);
-      serve(connection);
-    });
-  }
-  ~OwnBoard() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
+using call::test::OwnBoard;
 
 // Shows a prompt and reads the caller's line up to its Enter.
 void Ask(call::Connection& connection, const std::string& prompt) {

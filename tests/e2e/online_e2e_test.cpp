@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "call/connection.h"
+#include "call/own_board.h"
 #include "call/transfer.h"
 #include "e2e/served_board.h"
 #include "e2e/tmux_run.h"
@@ -23,30 +24,7 @@
 namespace lw::e2e {
 namespace {
 
-// A board of the test's own: one call, `serve` on the board's side.
-class OwnBoard {
- public:
-  explicit OwnBoard(std::function<void(call::Connection&)> serve) {
-    listener_ = test::ListenOnLoopback(port_);
-    thread_ = std::thread([this, serve] {
-      const int fd = accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      call::Connection connection(fd, call::TelnetCodec::Side::kBoard, -1);
-      serve(connection);
-    });
-  }
-  ~OwnBoard() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
+using call::test::OwnBoard;
 
 // What the caller sends until `end` is among it or the time is up.
 std::string ReadUntil(call::Connection& connection, std::string_view end,

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "call/connection.h"
+#include "call/own_board.h"
 #include "call/transfer.h"
 #include "e2e/tmux_run.h"
 #include "support/loopback.h"
@@ -150,31 +151,7 @@ TEST(RealBoards, TheWorkedExampleDownloadsFromABoardBehindTelnetd) {
   }
 }
 
-// A board of the test's own on a free port that takes one call and runs
-// `serve` on its side of the connection.
-class OwnBoard {
- public:
-  OwnBoard(call::Address::Framing framing, std::function<void(int, call::Connection&)> serve) {
-    listener_ = test::ListenOnLoopback(port_);
-    thread_ = std::thread([this, framing, serve] {
-      const int fd = accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      call::Connection connection(fd, call::TelnetCodec::Side::kBoard, -1, framing);
-      serve(fd, connection);
-    });
-  }
-  ~OwnBoard() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
+using call::test::OwnBoard;
 
 // Shows the command prompt, then sends the file by Xmodem once asked.
 void SendAtCommand(call::Connection& connection, const std::string& content) {
