@@ -133,34 +133,6 @@ class CountingHost : public LiveHost {
   std::array<uint16_t, Video::kCells> last_{};
 };
 
-// The screen's side of the call in this process, on the real telnet line.
-class BenchLink : public online::BoardLink {
- public:
-  BenchLink(call::LiveLine& line, LiveHost& host) : line_(line), host_(host) {}
-  run::Line& ScriptLine() override { return line_; }
-  bool Up() const override { return line_.Carrier(); }
-  bool BoardHungUp() const override { return line_.facts().boardHungUp; }
-  std::string Take() override { return line_.TakeNow(); }
-  void Type(std::string_view bytes) override { line_.Send(bytes); }
-  void HangUp() override { line_.HangUp(); }
-  bool Await(Host& host, milliseconds timeout, bool board) override {
-    host_.WatchAlso(board ? line_.Fd() : -1);
-    const bool key = host.KeyWaiting(timeout);
-    host_.WatchAlso(-1);
-    return key;
-  }
-  Transferred Receive(char, const std::string&, const Progress&) override { return {}; }
-  Transferred Send(char, const std::string&, const Progress&) override { return {}; }
-  void OnScriptProgress(Progress) override {}
-  std::unique_ptr<online::TextOut> OpenText(const std::string&, bool, std::string&) override {
-    return nullptr;
-  }
-
- private:
-  call::LiveLine& line_;
-  LiveHost& host_;
-};
-
 // The flood drawn in this process on the real line: the frames counted, the
 // most in any one second, and how long after the last byte all of it showed.
 void BM_OnlineFloodFrames(benchmark::State& state) {
@@ -174,7 +146,7 @@ void BM_OnlineFloodFrames(benchmark::State& state) {
     CountingHost host;
     const auto began = Clock::now();
     host.done = [&] { return host.endShown.has_value() || Clock::now() - began > seconds(30); };
-    BenchLink link(line, host);
+    online::LiveLink link(line, host);
     Pc pc(host);
     online::CallSettings settings;
     settings.address = "127.0.0.1";

@@ -64,72 +64,65 @@ const lines::ProtocolCode& CodeOf(char letter) {
   return lines::kProtocols[0];
 }
 
-// The telnet line, and the terminal's keys beside it in one wait.
-class LiveLink : public BoardLink {
- public:
-  LiveLink(call::LiveLine& line, LiveHost& host) : line_(line), host_(host) {}
-
-  run::Line& ScriptLine() override { return line_; }
-  bool Up() const override { return line_.Carrier(); }
-  bool BoardHungUp() const override { return line_.facts().boardHungUp; }
-  std::string Take() override { return line_.TakeNow(); }
-  void Type(std::string_view bytes) override { line_.Send(bytes); }
-  void HangUp() override { line_.HangUp(); }
-  bool Await(Host& host, std::chrono::milliseconds timeout, bool board) override {
-    host_.WatchAlso(board ? line_.Fd() : -1);
-    const bool key = host.KeyWaiting(timeout);
-    host_.WatchAlso(-1);
-    return key;
-  }
-
-  Transferred Receive(char letter, const std::string& file, const Progress& progress) override {
-    line_.OnProgress(progress);
-    std::vector<run::Arrival> taken;
-    const run::TransferResult result = line_.ReceiveFile(CodeOf(letter), file, taken);
-    line_.OnProgress({});
-    Transferred done;
-    done.done = result.received;
-    done.bytes = result.bytes;
-    done.file = result.saved.empty() ? file : result.saved.front().name;
-    done.why = result.why;
-    for (const run::Arrival& arrival : taken) {
-      if (arrival.kind != run::Arrival::kNote) done.text += arrival.text;
-    }
-    return done;
-  }
-
-  Transferred Send(char letter, const std::string& path, const Progress& progress) override {
-    Transferred done;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      done.why = path + ": " + std::strerror(errno);
-      return done;
-    }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    done.file = std::filesystem::path(path).filename().string();
-    line_.OnProgress(progress);
-    const run::TransferResult result =
-        line_.SendFile(call::ProtocolOfLetter(letter), done.file, std::move(content));
-    line_.OnProgress({});
-    done.done = result.received;
-    done.bytes = result.bytes;
-    done.why = result.why;
-    return done;
-  }
-
-  void OnScriptProgress(Progress progress) override { line_.OnProgress(std::move(progress)); }
-
-  std::unique_ptr<TextOut> OpenText(const std::string& name, bool append,
-                                    std::string& why) override {
-    return online::OpenText(name, append, why);
-  }
-
- private:
-  call::LiveLine& line_;
-  LiveHost& host_;
-};
-
 }  // namespace
+
+LiveLink::LiveLink(call::LiveLine& line, LiveHost& host) : line_(line), host_(host) {}
+
+run::Line& LiveLink::ScriptLine() { return line_; }
+bool LiveLink::Up() const { return line_.Carrier(); }
+bool LiveLink::BoardHungUp() const { return line_.facts().boardHungUp; }
+std::string LiveLink::Take() { return line_.TakeNow(); }
+void LiveLink::Type(std::string_view bytes) { line_.Send(bytes); }
+void LiveLink::HangUp() { line_.HangUp(); }
+
+bool LiveLink::Await(Host& host, std::chrono::milliseconds timeout, bool board) {
+  host_.WatchAlso(board ? line_.Fd() : -1);
+  const bool key = host.KeyWaiting(timeout);
+  host_.WatchAlso(-1);
+  return key;
+}
+
+LiveLink::Transferred LiveLink::Receive(char letter, const std::string& file, const Progress& progress) {
+  line_.OnProgress(progress);
+  std::vector<run::Arrival> taken;
+  const run::TransferResult result = line_.ReceiveFile(CodeOf(letter), file, taken);
+  line_.OnProgress({});
+  Transferred done;
+  done.done = result.received;
+  done.bytes = result.bytes;
+  done.file = result.saved.empty() ? file : result.saved.front().name;
+  done.why = result.why;
+  for (const run::Arrival& arrival : taken) {
+    if (arrival.kind != run::Arrival::kNote) done.text += arrival.text;
+  }
+  return done;
+}
+
+LiveLink::Transferred LiveLink::Send(char letter, const std::string& path, const Progress& progress) {
+  Transferred done;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    done.why = path + ": " + std::strerror(errno);
+    return done;
+  }
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  done.file = std::filesystem::path(path).filename().string();
+  line_.OnProgress(progress);
+  const run::TransferResult result =
+      line_.SendFile(call::ProtocolOfLetter(letter), done.file, std::move(content));
+  line_.OnProgress({});
+  done.done = result.received;
+  done.bytes = result.bytes;
+  done.why = result.why;
+  return done;
+}
+
+void LiveLink::OnScriptProgress(Progress progress) { line_.OnProgress(std::move(progress)); }
+
+std::unique_ptr<TextOut> LiveLink::OpenText(const std::string& name, bool append,
+                                            std::string& why) {
+  return online::OpenText(name, append, why);
+}
 
 std::optional<ScreenCall> ScreenCall::Prepare(const ScreenCallOptions& options, std::ostream& err) {
   ScreenCall call;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "call/address.h"
+#include "call/live_line.h"
 #include "host/live_host.h"
 #include "online/board_link.h"
 #include "run/script_reader.h"
@@ -14,6 +15,29 @@
 // A call on the terminal's screen: what is checked before the terminal is
 // taken, and the call itself on a host that has taken it.
 namespace lw::online {
+
+// The telnet line, and the terminal's keys beside it in one wait.
+class LiveLink : public BoardLink {
+ public:
+  LiveLink(call::LiveLine& line, LiveHost& host);
+
+  run::Line& ScriptLine() override;
+  bool Up() const override;
+  bool BoardHungUp() const override;
+  std::string Take() override;
+  void Type(std::string_view bytes) override;
+  void HangUp() override;
+  bool Await(Host& host, std::chrono::milliseconds timeout, bool board) override;
+  Transferred Receive(char letter, const std::string& file, const Progress& progress) override;
+  Transferred Send(char letter, const std::string& path, const Progress& progress) override;
+  void OnScriptProgress(Progress progress) override;
+  std::unique_ptr<TextOut> OpenText(const std::string& name, bool append,
+                                    std::string& why) override;
+
+ private:
+  call::LiveLine& line_;
+  LiveHost& host_;
+};
 
 struct ScreenCallOptions {
   std::string address;  // HOST[:PORT]
