@@ -102,7 +102,7 @@ int OnScreen(const lw::cli::Invocation& invocation) {
     host.emplace();
   } catch (const std::exception& refusal) {
     Say(refusal.what());
-    return 1;
+    return lw::kFailedStatus;
   }
   lw::online::ScreenCallEnd end;
   // Ctrl-C, SIGTERM and SIGHUP end the call with its verdict, and then the
@@ -113,7 +113,7 @@ int OnScreen(const lw::cli::Invocation& invocation) {
   } catch (const std::exception& failure) {
     host->Close(lw::LastScreen::kDrop);
     Say(failure.what());
-    return 1;
+    return lw::kFailedStatus;
   }
   host->Close(lw::LastScreen::kDrop);
   if (!end.message.empty()) Say(end.message);

@@ -38,13 +38,6 @@ size_t LineEndsFirst(std::string_view text) {
   return ends;
 }
 
-const lines::ProtocolCode* ByLetter(char letter) {
-  for (const lines::ProtocolCode& protocol : lines::kProtocols) {
-    if (protocol.letter == letter) return &protocol;
-  }
-  return nullptr;
-}
-
 // Xmodem sends 128-byte blocks of 132 bytes and waits for a one-byte answer;
 // Ymodem 1024-byte blocks of 1029 and a header block; ASCII the bytes alone.
 constexpr long kXmodemData = 128;
@@ -367,7 +360,7 @@ std::string Board::Asking() const {
   if (!carrier_) return "the line was down";
   if (ask_ != Ask::kNone) return "the board was asking \"" + WithoutTrailingBlank(askText_) + "\"";
   if (sending_.active) {
-    const lines::ProtocolCode* protocol = ByLetter(sending_.letter);
+    const lines::ProtocolCode* protocol = lines::ProtocolLettered(sending_.letter);
     return "the board was waiting to send " + sending_.file + " with " +
            std::string(protocol != nullptr ? protocol->name : "its protocol");
   }
@@ -660,7 +653,7 @@ void Board::AnswerDownloadName(const Reply& reply) {
 void Board::AnswerProtocol(const Reply& reply) {
   if (reply.upper.empty() || reply.upper == "N") {
     CommandDone();
-  } else if (reply.upper.size() == 1 && ByLetter(reply.upper[0]) != nullptr) {
+  } else if (reply.upper.size() == 1 && lines::ProtocolLettered(reply.upper[0]) != nullptr) {
     letter_ = reply.upper[0];
     CheckRequest();
   } else {
@@ -825,7 +818,7 @@ void Board::StartDownload(std::optional<std::string> firstName) {
   // File names, then a protocol letter, then BYE.
   while (!stacked_.empty()) {
     std::string token = Upper(stacked_.front());
-    if (token == "BYE" || (token.size() == 1 && ByLetter(token[0]) != nullptr)) break;
+    if (token == "BYE" || (token.size() == 1 && lines::ProtocolLettered(token[0]) != nullptr)) break;
     downloads_.push_back(token);
     stacked_.pop_front();
   }

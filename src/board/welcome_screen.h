@@ -12,14 +12,11 @@ namespace lw::board {
 
 inline constexpr std::string_view kPracticeBoardName = "Logwright Practice Board";
 
-// The frame's place on the screen, counted from the row the cursor is on
-// when the screen begins (0) and from column 1.
+// The frame's place on the screen: the column of its left edge, and its
+// width with the corners included.
 struct WelcomeFrame {
-  static constexpr int kTop = 1;   // one line end before it
-  static constexpr int kRows = 5;  // top, name, divider, words, bottom
   static constexpr int kLeft = 9;
-  static constexpr int kWidth = 64;  // the corners included
-  static constexpr int kRight = kLeft + kWidth - 1;
+  static constexpr int kWidth = 64;
 };
 
 std::string WelcomeScreen();

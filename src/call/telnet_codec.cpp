@@ -48,7 +48,7 @@ void TelnetCodec::Open() {
 }
 
 void TelnetCodec::Feed(std::string_view wire) {
-  if (wire.find('\xff') != std::string_view::npos) telnetSeen_ = true;
+  if (!telnetSeen_ && wire.find('\xff') != std::string_view::npos) telnetSeen_ = true;
   if (!wire.empty()) telnet_recv(telnet_.get(), wire.data(), wire.size());
 }
 

@@ -48,10 +48,8 @@ std::string Thousands(long long n) {
 }
 
 std::string ProtocolName(char letter) {
-  for (const lines::ProtocolCode& protocol : lines::kProtocols) {
-    if (protocol.letter == letter) return std::string(protocol.name);
-  }
-  return "";
+  const lines::ProtocolCode* protocol = lines::ProtocolLettered(letter);
+  return protocol != nullptr ? std::string(protocol->name) : "";
 }
 
 class Screen;
@@ -102,7 +100,6 @@ class Screen {
   Screen(Pc& pc, BoardLink& link, CallSettings settings)
       : pc_(pc), link_(link), settings_(std::move(settings)), emulator_(board_) {
     status_.address = settings_.address;
-    board_.cells().fill(Video::Blank(kLightGray));
   }
 
   CallEnd Run() {

@@ -58,10 +58,8 @@ std::unique_ptr<TextOut> OpenText(const std::string& name, bool append, std::str
 }
 
 const lines::ProtocolCode& CodeOf(char letter) {
-  for (const lines::ProtocolCode& code : lines::kProtocols) {
-    if (code.letter == letter) return code;
-  }
-  return lines::kProtocols[0];
+  const lines::ProtocolCode* protocol = lines::ProtocolLettered(letter);
+  return protocol != nullptr ? *protocol : lines::kProtocols[0];
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ class ScrollBack {
   static constexpr int kRows = ansi::Emulator::kBoardRows;
 
   void Add(const ansi::Emulator::Row& row);
-  size_t size() const { return lines_.size(); }
   // How far back a view can go: every line kept above the board's screen.
   size_t Deepest() const { return lines_.size(); }
   // Rows 1 to 24 of `out` as the board's screen stood `back` lines ago

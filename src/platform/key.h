@@ -62,8 +62,5 @@ inline constexpr Key kLastCharacter = 255;
 inline constexpr bool IsCharacter(Key key) {
   return key >= 0 && key <= kLastCharacter;
 }
-inline constexpr bool IsExtended(Key key) {
-  return key >= kFirstExtended;
-}
 
 }  // namespace lw

@@ -80,6 +80,13 @@ inline constexpr ProtocolCode kProtocols[] = {
     {"YM", 'Y', "Ymodem"},
     {"AS", 'A', "ASCII"},
 };
+// The protocol the board's D command takes `letter` for; null for none.
+inline constexpr const ProtocolCode* ProtocolLettered(char letter) {
+  for (const ProtocolCode& protocol : kProtocols) {
+    if (protocol.letter == letter) return &protocol;
+  }
+  return nullptr;
+}
 
 // The fixed pieces of the fixed lines.
 inline constexpr int kTimeoutSeconds = 180;

@@ -33,7 +33,7 @@ std::optional<Key> KeyOf(const KEY_EVENT_RECORD& event) {
   bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
   bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
   if (ch != 0) {
-    if (alt && !ctrl) return ch < 0x80 ? AltKey(static_cast<char>(ch)) : kOtherKey;
+    if (alt && !ctrl) return ch < kFirstHigh ? AltKey(static_cast<char>(ch)) : kOtherKey;
     return Cp437FromUnicode(ch).value_or(kOtherKey);
   }
   // The PC's extended keys by their own names; with Ctrl or Alt (and the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/os/process.h"
 #include "platform/os/download_store.h"
 #include "platform/os/posix_calls.h"
 
@@ -176,7 +177,7 @@ DownloadStore::DownloadStore(std::filesystem::path dir, PosixCalls& calls, long 
     : dir_(std::move(dir)), calls_(calls), most_(most) {
   // A file-size limit then fails the write (EFBIG) instead of killing the
   // program in the middle of a call.
-  std::signal(SIGXFSZ, SIG_IGN);
+  FailWritesPastTheFileSizeLimit();
 }
 
 DownloadStore::~DownloadStore() {

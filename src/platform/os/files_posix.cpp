@@ -1,3 +1,4 @@
+#include "platform/os/process.h"
 #include "platform/os/files_posix.h"
 
 #include <dirent.h>
@@ -341,7 +342,7 @@ PosixFileSystem::PosixFileSystem() : PosixFileSystem(PosixCalls::System()) {}
 
 PosixFileSystem::PosixFileSystem(PosixCalls& calls) : calls_(calls) {
   // A file-size limit then shows as a full disk instead of killing the program.
-  std::signal(SIGXFSZ, SIG_IGN);
+  FailWritesPastTheFileSizeLimit();
 }
 
 // The script takes its name at once, so every line is at the name as soon as

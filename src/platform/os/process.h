@@ -13,4 +13,9 @@ void KeepMemoryPrivate();
 // comes back to the program as its error code instead. Nothing elsewhere.
 void ReportDeviceErrorsAsCodes();
 
+// A file-size limit (ulimit -f) fails the write (EFBIG) instead of killing
+// the program: SIGXFSZ is ignored, unless something has already taken it
+// over (the terminal host answers it itself). Nothing on Windows.
+void FailWritesPastTheFileSizeLimit();
+
 }  // namespace lw

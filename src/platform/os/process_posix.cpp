@@ -1,4 +1,7 @@
+#include <signal.h>
 #include <sys/resource.h>
+
+#include <csignal>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -20,5 +23,12 @@ void KeepMemoryPrivate() {
 
 // Device errors come back as error numbers here already.
 void ReportDeviceErrorsAsCodes() {}
+
+void FailWritesPastTheFileSizeLimit() {
+  struct sigaction now {};
+  if (sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
+}
 
 }  // namespace lw

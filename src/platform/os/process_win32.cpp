@@ -15,4 +15,7 @@ void ReportDeviceErrorsAsCodes() {
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
 }
 
+// Windows has no file-size signal.
+void FailWritesPastTheFileSizeLimit() {}
+
 }  // namespace lw
